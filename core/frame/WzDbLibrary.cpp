@@ -1,35 +1,17 @@
-// Load and unload of the core library: module directory, GEOS, registry.
+// Load and unload of the core library: module directory, registry, and the
+// release of the GEOS contexts of threads still alive at unload.
 #include "internal/WzDbLibrary.h"
 
 #include "c_WzDbProviderManager.h"
 
 #include <wzdb/platform/c_WzModule.h>
 
-#include <geos_c.h>
-
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
+#include "geometry/internal/WzGeosContext.h"
 
 namespace
 {
 std::string g_ModuleDirectory;
 c_WzDbProviderManager* g_Registry = nullptr;
-bool g_GeosInitialised = false;
-
-// GEOS reports notices and errors through these; the library writes no log,
-// so the text is formatted (bounded) and dropped.
-void DiscardGeosMessage(const char* format, ...)
-{
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof(buffer), format, args);
-  va_end(args);
-  size_t n = std::strlen(buffer);
-  if (n > 0 && buffer[n - 1] == '\n')
-    buffer[n - 1] = '\0';
-}
 
 // Runs the load steps when the core is loaded and the unload steps when it is
 // unloaded (or the process ends).
@@ -38,17 +20,13 @@ struct c_LibraryLifetime
   c_LibraryLifetime()
   {
     g_ModuleDirectory = c_WzModule::GetDirectory(c_WzModule::GetCoreModulePath());
-    initGEOS(DiscardGeosMessage, DiscardGeosMessage);
-    g_GeosInitialised = true;
     WzDbLibrary::CreateRegistry();
   }
   ~c_LibraryLifetime()
   {
-    if (g_GeosInitialised)
-    {
-      finishGEOS();
-      g_GeosInitialised = false;
-    }
+    // GEOS contexts are made per thread on first use; those of threads that
+    // are still alive end here.
+    WzGeosReleaseAllContexts();
     WzDbLibrary::DestroyRegistry();
     g_ModuleDirectory.clear();
     g_ModuleDirectory.shrink_to_fit();

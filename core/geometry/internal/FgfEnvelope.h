@@ -1,0 +1,46 @@
+// The X/Y envelope of FGF bytes, computed with a bounded walk.
+#pragma once
+
+#include "FgfLayout.h"
+
+#include <cfloat>
+
+namespace WzFgfEnvelope
+{
+// Minima start at the greatest finite double and maxima at the lowest, so
+// the first position sets both.
+struct c_Box
+{
+  double minX = DBL_MAX, maxX = -DBL_MAX, minY = DBL_MAX, maxY = -DBL_MAX;
+  bool any = false;
+
+  void Add(double x, double y)
+  {
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+    any = true;
+  }
+  // `n` packed positions of `size` bytes.
+  void AddRun(const char* at, int32_t n, size_t size)
+  {
+    for (int32_t i = 0; i < n; ++i, at += size)
+      Add(WzGeomBytes::LoadD(at), WzGeomBytes::LoadD(at + 8));
+  }
+};
+
+enum e_Result
+{
+  e_Ok,     // the box holds the geometry's positions
+  e_Empty,  // well-formed, but the geometry gives no envelope
+  e_Bad     // malformed or running past the bytes
+};
+
+// Widens `box` with the geometry at the cursor and steps over it. A
+// LineString without positions, a Polygon without (non-empty) rings and a multi kind
+// without members give no envelope, and so does a MultiLineString with a
+// member without positions; a MultiGeometry merges the members that give
+// one and skips those that do not.
+e_Result Compute(WzGeomBytes::c_Cursor& c, c_Box& box, int depth = 0);
+}  // namespace WzFgfEnvelope
