@@ -254,14 +254,32 @@ private:
     return Positions(d, ring, count);
   }
 
+  // As in GEOS, an empty outer ring makes an empty polygon (no rings), and
+  // then every hole must be empty too.
   bool PolygonBody(s_DimState& d)
   {
     Put32(3);
     PutDim(d);
-    return Members([&] {
+    const size_t ringsAt = m_Out.size();
+    int32_t positions = 0;
+    bool emptyShell = false;
+    bool ok = Members([&] {
       int32_t count;
-      return Positions(d, true, count);
+      bool first = m_Out.size() == ringsAt + 4;
+      if (!Positions(d, true, count))
+        return false;
+      emptyShell = emptyShell || (first && count == 0);
+      positions += count;
+      return true;
     });
+    if (!ok || (emptyShell && positions > 0))
+      return false;
+    if (emptyShell)
+    {
+      m_Out.resize(ringsAt + 4);
+      Patch(ringsAt, 0);
+    }
+    return true;
   }
 
   // A tagged geometry text; members of a tagged collection take its tag

@@ -8,6 +8,7 @@
 #include "internal/FgfSimple.h"
 #include "internal/FgfWalk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -59,6 +60,18 @@ void c_Fgf::SetFgf(const void* data, int count)
   {
     m_Buff.clear();
     WriteNullType(m_Buff);
+    return;
+  }
+  const char* bytes = static_cast<const char*>(data);
+  const char* block = m_Buff.GetData();
+  if (block && bytes >= block && bytes < block + m_Buff.GetCapacity())
+  {
+    // Bytes inside this buffer (a member, say): move them to the front.
+    const char* end = block + m_Buff.GetDataSize();
+    size_t available = bytes < end ? static_cast<size_t>(end - bytes) : 0;
+    size_t n = std::min(static_cast<size_t>(count), available);
+    std::memmove(m_Buff.GetData(), bytes, n);
+    m_Buff.SetSize(static_cast<unsigned int>(n));
     return;
   }
   // Keep at least four bytes of capacity so that SetNull never grows.

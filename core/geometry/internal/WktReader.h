@@ -8,8 +8,9 @@
 // ordinates, and it refuses what GEOS would silently change: positions of
 // differing ordinate counts within one geometry (or not matching the tag),
 // text after the geometry, collections nested more than 64 deep. As in GEOS,
-// a LineString needs 0 or at least 2 positions, a ring must be closed, and
-// POINT EMPTY is a point whose ordinates are NaN.
+// a LineString needs 0 or at least 2 positions, a ring must be closed, a
+// polygon whose outer ring is EMPTY has no rings (and may have no non-empty
+// hole), and POINT EMPTY is a point whose ordinates are NaN.
 #pragma once
 
 #include <string>

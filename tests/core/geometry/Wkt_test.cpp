@@ -76,7 +76,8 @@ TEST(c_Fgf, ParseFromWktRefusesAndLeavesNull)
         "POINT M (1 2 3 4)", "POINT ZZ (1 2 3)", "POINT (1e 2)", "POINT (-1-2 3)", "POINT (+-1 2)",
         "POINT (- 1 2)", "LINESTRING (1 2)", "LINESTRING (1 2, 3 4 5)", "LINESTRING (1 2 3, 3 4)",
         "POLYGON ((0 0, 1 0, 1 1))", "MULTIPOINT (EMPTY, 1 2)", "TRIANGLE ((0 0, 1 0, 1 1, 0 0))",
-        "SRID=4326;POINT(1 2)", "GEOMETRYCOLLECTION Z (POINT M (1 2 3))", "LINESTRING (1 2,)"})
+        "SRID=4326;POINT(1 2)", "GEOMETRYCOLLECTION Z (POINT M (1 2 3))", "LINESTRING (1 2,)",
+        "POLYGON (EMPTY, (0 0, 1 0, 1 1, 0 0))"})
   {
     c_Fgf f = fgftest::MakeSample(6, 1);
     EXPECT_FALSE(f.ParseFromWkt(wkt)) << wkt;
@@ -97,7 +98,7 @@ TEST(c_Fgf, ParseFromWktAgreesWithGeos)
        {"POINT (1 2)", "POINT Z (1 2 3)", "POINT EMPTY", "LINESTRING (0.1 0.2, 1e-7 3e300)",
         "LINESTRING Z (1 2 3, 4 5 6)", "LINESTRING EMPTY", "POLYGON ((0 0, 4 0, 4 4, 0 0), (1 1, 2 1, 2 2, 1 1))",
         "POLYGON EMPTY", "MULTIPOINT ((1 2), (3 4))", "MULTIPOINT Z (1 2 3, 4 5 6)",
-        "MULTILINESTRING ((0 0, 1 1), EMPTY)", "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 0)), EMPTY)",
+        "MULTILINESTRING ((0 0, 1 1), EMPTY)", "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 0)), EMPTY)", "MULTIPOLYGON ((EMPTY))", "POLYGON (EMPTY, EMPTY)",
         "GEOMETRYCOLLECTION (POINT (1 2), LINESTRING (0 0, 1 1), GEOMETRYCOLLECTION EMPTY)",
         "GEOMETRYCOLLECTION EMPTY", "LINEARRING (0 0, 1 0, 1 1, 0 0)"})
   {

@@ -325,3 +325,13 @@ TEST(c_Fgf, SimpleGeometryAccess)
   EXPECT_EQ(-1, z);
   EXPECT_EQ(6, m);
 }
+
+TEST(c_Fgf, SetFgfFromItsOwnBytes)
+{
+  // A member of the held collection becomes the whole content.
+  c_Fgf gc = MakeSample(7, 1);
+  const char* line = c_FgfRead::SkipGeom(gc.GetFgf_data() + 8);
+  int size = static_cast<int>(c_FgfRead::SkipGeom(line) - line);
+  gc.SetFgf(line, size);
+  EXPECT_TRUE(gc == MakeSample(2, 1));
+}
