@@ -1,6 +1,8 @@
 // Envelope of FGF bytes.
 #include "internal/FgfEnvelope.h"
 
+#include <wzdb/schema/c_WzDbEnvelope.h>
+
 #include "internal/FgfWalk.h"
 
 namespace WzFgfEnvelope
@@ -94,5 +96,29 @@ e_Result Compute(c_Cursor& c, c_Box& box, int depth)
   default:
     return e_Bad;
   }
+}
+
+bool Fill(bool ok, const c_Box& box, c_WzDbEnvelope& envelope)
+{
+  if (ok)
+    envelope.Set(box.minX, box.minY, box.maxX, box.maxY);
+  else
+    envelope.Clear();
+  return ok;
+}
+
+bool Intersect(bool ok, const c_Box& box, double minX, double maxX, double minY, double maxY)
+{
+  return ok && !(box.minX > maxX || minX > box.maxX || box.minY > maxY || minY > box.maxY);
+}
+
+int Relate(bool ok, const c_Box& box, const c_WzDbEnvelope& query)
+{
+  if (!Intersect(ok, box, query.GetMinX(), query.GetMaxX(), query.GetMinY(), query.GetMaxY()))
+    return 0;
+  return box.minX >= query.GetMinX() && box.maxX <= query.GetMaxX() &&
+                 box.minY >= query.GetMinY() && box.maxY <= query.GetMaxY()
+             ? 2
+             : 1;
 }
 }  // namespace WzFgfEnvelope

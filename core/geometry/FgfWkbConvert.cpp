@@ -13,6 +13,25 @@ using WzWkbCodes::c_Sink;
 
 namespace
 {
+// Runs `convert(cursor, sink)` once to check and measure the input, grows
+// `out` once, and runs it again to write; returns the end of the input
+// consumed, or null (nothing appended).
+template <class F>
+const char* TwoPass(c_WzMemBuff& out, c_Cursor input, F&& convert)
+{
+  c_Cursor c = input;
+  c_Sink measure;
+  if (!input.p || !convert(c, measure))
+    return nullptr;
+  c_Sink write;
+  write.at = Extend(out, measure.size);
+  if (!write.at)
+    return nullptr;
+  c = input;
+  convert(c, write);
+  return c.p;
+}
+
 // ---- FGF to WKB ----
 
 struct s_WkbOptions
@@ -104,17 +123,7 @@ bool FgfToWkb(c_Cursor& c, c_Sink& s, const s_WkbOptions& o, int depth)
 
 const char* AppendFgfAsWkb(c_WzMemBuff& out, c_Cursor input, const s_WkbOptions& o)
 {
-  c_Cursor c = input;
-  c_Sink measure;
-  if (!input.p || !FgfToWkb(c, measure, o, 0))
-    return nullptr;
-  c_Sink write;
-  write.at = Extend(out, measure.size);
-  if (!write.at)
-    return nullptr;
-  c = input;
-  FgfToWkb(c, write, o, 0);
-  return c.p;
+  return TwoPass(out, input, [&o](c_Cursor& c, c_Sink& s) { return FgfToWkb(c, s, o, 0); });
 }
 
 bool WriteWkb(const void* fgf, int len, c_Wkb* target, const s_WkbOptions& o)
@@ -194,18 +203,10 @@ bool WkbToFgf(c_Cursor& c, c_Sink& s, int depth, int& kind)
 
 const char* AppendWkbAsFgf(c_WzMemBuff& out, c_Cursor input)
 {
-  c_Cursor c = input;
-  c_Sink measure;
-  int kind;
-  if (!input.p || !WkbToFgf(c, measure, 0, kind))
-    return nullptr;
-  c_Sink write;
-  write.at = Extend(out, measure.size);
-  if (!write.at)
-    return nullptr;
-  c = input;
-  WkbToFgf(c, write, 0, kind);
-  return c.p;
+  return TwoPass(out, input, [](c_Cursor& c, c_Sink& s) {
+    int kind;
+    return WkbToFgf(c, s, 0, kind);
+  });
 }
 }  // namespace
 

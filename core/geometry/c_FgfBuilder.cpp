@@ -106,40 +106,36 @@ void c_GeomBuilderBase::CheckForNewPolygon(int k) { CheckForNew(m_Polygons, k, 8
 
 // ---- whole-geometry and nested starts ----
 
-void c_GeomBuilderBase::SetPointXY(double x, double y)
+void c_GeomBuilderBase::SetPoint(int dim, const double* ordinates)
 {
   Rewind();
-  Reserve(12 + 16);
-  WriteSingleHeader(c_Fgf::Gtype_Point, c_Fgf::CoordDim_XY);
+  Reserve(12 + 32);
+  WriteSingleHeader(c_Fgf::Gtype_Point, dim);
+  WriteBytes(ordinates, 8u * Ordinates(dim));
+}
+
+void c_GeomBuilderBase::SetPointXY(double x, double y)
+{
   const double v[2] = {x, y};
-  WriteBytes(v, sizeof(v));
+  SetPoint(c_Fgf::CoordDim_XY, v);
 }
 
 void c_GeomBuilderBase::SetPointXYZ(double x, double y, double z)
 {
-  Rewind();
-  Reserve(12 + 24);
-  WriteSingleHeader(c_Fgf::Gtype_Point, c_Fgf::CoordDim_XYZ);
   const double v[3] = {x, y, z};
-  WriteBytes(v, sizeof(v));
+  SetPoint(c_Fgf::CoordDim_XYZ, v);
 }
 
 void c_GeomBuilderBase::SetPointXYM(double x, double y, double m)
 {
-  Rewind();
-  Reserve(12 + 24);
-  WriteSingleHeader(c_Fgf::Gtype_Point, c_Fgf::CoordDim_XYM);
   const double v[3] = {x, y, m};
-  WriteBytes(v, sizeof(v));
+  SetPoint(c_Fgf::CoordDim_XYM, v);
 }
 
 void c_GeomBuilderBase::SetPointXYZM(double x, double y, double z, double m)
 {
-  Rewind();
-  Reserve(12 + 32);
-  WriteSingleHeader(c_Fgf::Gtype_Point, c_Fgf::CoordDim_XYZM);
   const double v[4] = {x, y, z, m};
-  WriteBytes(v, sizeof(v));
+  SetPoint(c_Fgf::CoordDim_XYZM, v);
 }
 
 void c_GeomBuilderBase::SetMultiPoint(int dim, int n, const double* xs, const double* ys,
@@ -250,38 +246,32 @@ void c_GeomBuilderBase::AppendPointXY(int dim, double x, double y)
   WriteBytes(v, 8u * Ordinates(dim));
 }
 
-namespace
+void c_GeomBuilderBase::AppendArrays(int n, const double* const* arrays, int ordinates)
 {
-// Interleaves up to four ordinate arrays into `out` (n positions).
-void Interleave(char* out, int n, const double* const* arrays, int ordinates)
-{
+  if (n <= 0)
+    return;
+  CheckForNewPoints(n);
+  const size_t size = static_cast<size_t>(n) * 8u * ordinates;
+  Reserve(size);
+  char* out = m_Buff ? Extend(*m_Buff, size) : nullptr;
+  if (!out)
+    return;
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < ordinates; ++k, out += 8)
       StoreD(out, arrays[k][i]);
 }
-}  // namespace
 
 void c_GeomBuilderBase::AppendPointsXY(int n, const double* xs, const double* ys)
 {
   const double* arrays[2] = {xs, ys};
-  if (n <= 0)
-    return;
-  CheckForNewPoints(n);
-  Reserve(static_cast<size_t>(n) * 16);
-  if (char* at = m_Buff ? Extend(*m_Buff, static_cast<size_t>(n) * 16) : nullptr)
-    Interleave(at, n, arrays, 2);
+  AppendArrays(n, arrays, 2);
 }
 
 void c_GeomBuilderBase::AppendPointsXYZ(int n, const double* xs, const double* ys,
                                         const double* zs)
 {
   const double* arrays[3] = {xs, ys, zs};
-  if (n <= 0)
-    return;
-  CheckForNewPoints(n);
-  Reserve(static_cast<size_t>(n) * 24);
-  if (char* at = m_Buff ? Extend(*m_Buff, static_cast<size_t>(n) * 24) : nullptr)
-    Interleave(at, n, arrays, 3);
+  AppendArrays(n, arrays, 3);
 }
 
 void c_GeomBuilderBase::AppendPointsXYM(int n, const double* xs, const double* ys,
@@ -294,12 +284,7 @@ void c_GeomBuilderBase::AppendPointsXYZM(int n, const double* xs, const double* 
                                          const double* zs, const double* ms)
 {
   const double* arrays[4] = {xs, ys, zs, ms};
-  if (n <= 0)
-    return;
-  CheckForNewPoints(n);
-  Reserve(static_cast<size_t>(n) * 32);
-  if (char* at = m_Buff ? Extend(*m_Buff, static_cast<size_t>(n) * 32) : nullptr)
-    Interleave(at, n, arrays, 4);
+  AppendArrays(n, arrays, 4);
 }
 
 void c_GeomBuilderBase::AppendPoints(int n, int dim, const double* coords)

@@ -98,6 +98,8 @@ protected:
   c_WzMemBuff* m_Buff;
 
 private:
+  void SetPoint(int dim, const double* ordinates);
+  void AppendArrays(int n, const double* const* arrays, int ordinates);
   void PrepareNum(s_CountGroup& group, int n, size_t hintPerItem);
   void CheckForNew(s_CountGroup& group, int k, size_t hintPerItem);
   void ResetGroups();

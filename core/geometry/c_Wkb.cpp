@@ -176,36 +176,23 @@ bool c_Wkb::GetEnvelope(double& minX, double& maxX, double& minY, double& maxY) 
 
 bool c_Wkb::GetEnvelope(c_WzDbEnvelope& envelope) const
 {
-  double minX, maxX, minY, maxY;
-  if (!GetEnvelope(minX, maxX, minY, maxY))
-  {
-    envelope.Clear();
-    return false;
-  }
-  envelope.Set(minX, minY, maxX, maxY);
-  return true;
+  WzFgfEnvelope::c_Box box;
+  bool ok = GetEnvelope(box.minX, box.maxX, box.minY, box.maxY);
+  return WzFgfEnvelope::Fill(ok, box, envelope);
 }
 
 bool c_Wkb::EnvelopeIntersect(double minX, double maxX, double minY, double maxY) const
 {
-  double gMinX, gMaxX, gMinY, gMaxY;
-  if (!GetEnvelope(gMinX, gMaxX, gMinY, gMaxY))
-    return false;
-  return !(gMinX > maxX || minX > gMaxX || gMinY > maxY || minY > gMaxY);
+  WzFgfEnvelope::c_Box box;
+  bool ok = GetEnvelope(box.minX, box.maxX, box.minY, box.maxY);
+  return WzFgfEnvelope::Intersect(ok, box, minX, maxX, minY, maxY);
 }
 
-int c_Wkb::EnvelopeRelate(const c_WzDbEnvelope& box) const
+int c_Wkb::EnvelopeRelate(const c_WzDbEnvelope& query) const
 {
-  double gMinX, gMaxX, gMinY, gMaxY;
-  if (!GetEnvelope(gMinX, gMaxX, gMinY, gMaxY))
-    return 0;
-  if (gMinX > box.GetMaxX() || box.GetMinX() > gMaxX || gMinY > box.GetMaxY() ||
-      box.GetMinY() > gMaxY)
-    return 0;
-  if (gMinX >= box.GetMinX() && gMaxX <= box.GetMaxX() && gMinY >= box.GetMinY() &&
-      gMaxY <= box.GetMaxY())
-    return 2;
-  return 1;
+  WzFgfEnvelope::c_Box box;
+  bool ok = GetEnvelope(box.minX, box.maxX, box.minY, box.maxY);
+  return WzFgfEnvelope::Relate(ok, box, query);
 }
 
 double c_Wkb::GetLength() const

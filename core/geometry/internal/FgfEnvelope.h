@@ -5,6 +5,8 @@
 
 #include <cfloat>
 
+class c_WzDbEnvelope;
+
 namespace WzFgfEnvelope
 {
 // Minima start at the greatest finite double and maxima at the lowest, so
@@ -43,4 +45,13 @@ enum e_Result
 // member without positions; a MultiGeometry merges the members that give
 // one and skips those that do not.
 e_Result Compute(WzGeomBytes::c_Cursor& c, c_Box& box, int depth = 0);
+
+// The envelope queries shared by c_Fgf and c_Wkb, given whether the box of
+// the geometry could be computed (`ok`) and the box.
+// Fills the x and y bounds and the is-set flag; returns `ok`.
+bool Fill(bool ok, const c_Box& box, c_WzDbEnvelope& envelope);
+// False without a box or when the boxes are apart; touching boxes intersect.
+bool Intersect(bool ok, const c_Box& box, double minX, double maxX, double minY, double maxY);
+// 0 apart (or no box), 2 wholly inside `query` (bounds inclusive), 1 otherwise.
+int Relate(bool ok, const c_Box& box, const c_WzDbEnvelope& query);
 }  // namespace WzFgfEnvelope
