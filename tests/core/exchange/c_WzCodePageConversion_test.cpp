@@ -153,6 +153,32 @@ TEST(c_WzCodePageConversion, UnfitBytesAndCharactersAreReplaced)
   }
 }
 
+// One byte may grow into eight with a stateful destination (switching in and
+// out of a double-byte set), which is just what the buffers are sized for;
+// decoders that hold the last character back to compose it with a following
+// accent hand it over at the end.
+TEST(c_WzCodePageConversion, StatefulAndComposingCodePages)
+{
+  struct
+  {
+    unsigned int from, to;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {1251, 50220, "\xC4", "\x1B$B'%\x1B(B"},
+      {1251, 50225, "\xC4", "\x1B$)C\x0E,%\x0F"},
+      {1252, 65000, "\xE9", "+AOk-"},
+      {1258, 65001, "abc", "abc"},
+      {1258, 65001, "a\xEC", "\xC3\xA1"},  // a + combining acute -> a with acute
+      {1255, 65001, "\xF9", "\xD7\xA9"},
+  };
+  for (const auto& c : cases)
+  {
+    c_WzCodePageConversion cv(c.from, c.to);
+    EXPECT_EQ(c.expected, Converted(cv, c.text)) << c.from << "->" << c.to;
+  }
+}
+
 // Code pages without a conversion on this system give null, in either role.
 TEST(c_WzCodePageConversion, UnconvertibleCodePagesGiveNull)
 {
