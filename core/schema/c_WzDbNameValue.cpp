@@ -2,10 +2,9 @@
 #include <wzdb/schema/c_WzDbNameValue.h>
 
 #include "internal/WzCheckedIndex.h"
+#include "internal/WzNameCompare.h"
 
 #include <wzdb/schema/c_WzDbProperty.h>
-
-#include <strings.h>
 
 #include <algorithm>
 
@@ -124,7 +123,7 @@ int c_WzDbNameValueCollection::FindIndex(const char* name) const
 {
   for (size_t i = 0; i < m_Entries.size(); ++i)
   {
-    if (::strcasecmp(m_Entries[i]->GetPropName().c_str(), name) == 0)
+    if (WzNames::EqualsNoCase(m_Entries[i]->GetPropName(), name))
       return static_cast<int>(i);
   }
   return -1;
