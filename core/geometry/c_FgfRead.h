@@ -69,6 +69,26 @@ public:
   static bool GetEwkb(const void* fgf, int len, c_Wkb* target);
   static bool GetEwkb2D(const void* fgf, int len, c_Wkb* target);
 
+  // GEOS services on raw FGF (2D; the calling thread's GEOS context). Each
+  // answers false (or null) for null FGF, malformed bytes or a geometry GEOS
+  // cannot read, and never reads past `len`.
+  // Area of the geometry.
+  static bool GetArea(const void* fgf, int len, double& area);
+  // The centroid into `out` (null when empty); true when GEOS computed one.
+  static bool GetCentroid(const void* fgf, int len, c_Fgf& out);
+  // The intersection into `out` (null when empty); true when GEOS computed one.
+  static bool Intersection(const void* fgf1, int len1, const void* fgf2, int len2, c_Fgf& out);
+  // Spatial predicates; a collection on either side answers true when one of
+  // its members does.
+  static bool Intersects(const void* fgf1, int len1, const void* fgf2, int len2);
+  static bool Touches(const void* fgf1, int len1, const void* fgf2, int len2);
+  // The buffer at `distance` (8 segments per quarter circle) into `out`; a
+  // distance of exactly 0 copies the input.
+  static bool Buffer(const void* fgf, int len, double distance, c_Fgf& out);
+  // WKT text with Z kept and `precision` decimals, in a block the caller
+  // releases with free(); null for null or unreadable FGF.
+  static char* AsText(const void* fgf, int len, int precision);
+
 protected:
   // Appends the WKB form of the geometry at `fgf` to `out`; returns the
   // position just past the FGF consumed, or null (and nothing appended).
