@@ -3,6 +3,7 @@
 // transformation of the position runs of FGF bytes.
 #include "c_WzCsTransform.h"
 
+#include <wzdb/geometry/c_WzDbGeometry.h>
 #include <wzdb/schema/c_WzDbEnvelope.h>
 
 #include "internal/FgfWalk.h"
@@ -198,4 +199,12 @@ bool c_WzCsTransform::Transform_Fgf(char* fgf, int len)
     ok = TransformRun(run, static_cast<size_t>(n), positionSize) && ok;
   });
   return ok;
+}
+
+bool c_WzCsTransform::Transform(c_WzDbGeometry* geom)
+{
+  if (!geom || geom->IsNull())
+    return true;
+  c_Fgf& fgf = geom->GetFgf();
+  return Transform_Fgf(fgf.GetFgf_data(), fgf.GetFgf_count());
 }

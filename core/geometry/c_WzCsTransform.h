@@ -7,6 +7,7 @@
 #include <cstddef>
 
 class c_WzDbEnvelope;
+class c_WzDbGeometry;
 
 // PROJ's handle types (a context and a coordinate system or operation).
 struct pj_ctx;
@@ -39,6 +40,9 @@ public:
   // Both systems are present.
   bool IsSet() const;
 
+  // Transforms the geometry's FGF in place as Transform_Fgf does; true for a
+  // null pointer or a null geometry (3 bytes or fewer, or type 0).
+  bool Transform(c_WzDbGeometry* geom);
   // Transforms X and Y of every position of an FGF Point, LineString,
   // Polygon and their multi kinds in place, Z and M untouched, staying inside
   // the `len` bytes. True for a null pointer, fewer than 4 bytes, a null

@@ -3,6 +3,7 @@
 // and M kept, failures of any run reported, bounded walks over malformed
 // bytes, and separate objects on separate threads.
 #include <wzdb/geometry/c_WzCsTransform.h>
+#include <wzdb/geometry/c_WzDbGeometry.h>
 #include <wzdb/schema/c_WzDbEnvelope.h>
 
 #include "fgf_samples.h"
@@ -445,6 +446,39 @@ TEST(c_WzCsTransform, AFailingRunAnywhereIsReported)
   EXPECT_FALSE(TransformExact(t, polygon));
   std::string points = c_Packer().I(4).I(2).I(1).I(0).D({15, bad}).I(1).I(0).D({15, 50}).bytes;
   EXPECT_FALSE(TransformExact(t, points));
+}
+
+TEST(c_WzCsTransform, TransformsAGeometryValue)
+{
+  c_WzCsTransform t;
+  ASSERT_TRUE(t.Set(kWgs84, kUtm33));
+  EXPECT_TRUE(t.Transform(nullptr));
+  c_WzDbGeometry empty;
+  EXPECT_TRUE(t.Transform(&empty));
+  std::unique_ptr<c_WzDbGeometry> nulled(c_WzDbGeometry::CreateFromWkt("POINT (15 52)"));
+  ASSERT_TRUE(nulled);
+  nulled->SetNull();
+  std::string before = fgftest::Bytes(nulled->GetFgf());
+  EXPECT_TRUE(t.Transform(nulled.get()));
+  EXPECT_EQ(before, fgftest::Bytes(nulled->GetFgf()));
+
+  std::unique_ptr<c_WzDbGeometry> g(
+      c_WzDbGeometry::CreateFromWkt("MULTILINESTRING Z ((15 52 7, 16 53 8), (14 50 1, 15 51 2))"));
+  ASSERT_TRUE(g);
+  std::string expected = PointByPoint(t, fgftest::Bytes(g->GetFgf()));
+  ASSERT_TRUE(t.Transform(g.get()));
+  EXPECT_EQ(expected, fgftest::Bytes(g->GetFgf()));
+
+  // Malformed bytes: false, unchanged.
+  std::string cut = expected.substr(0, expected.size() - 1);
+  c_WzDbGeometry bad;
+  bad.SetFgf(cut.data(), static_cast<int>(cut.size()));
+  EXPECT_FALSE(t.Transform(&bad));
+  EXPECT_EQ(cut, fgftest::Bytes(bad.GetFgf()));
+
+  c_WzCsTransform unset;
+  EXPECT_FALSE(unset.Transform(g.get()));
+  EXPECT_TRUE(unset.Transform(&empty));
 }
 
 TEST(c_WzCsTransform, EnvelopeIsTheBoxOfItsTransformedCorners)
