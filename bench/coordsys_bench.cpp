@@ -113,8 +113,9 @@ BENCHMARK(BM_Line1M_WzCsTransform_Aligned)
     ->Repetitions(3);
 BENCHMARK(BM_Line1M_ProjTransGeneric)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
 
-// Prints the usual table, keeping each benchmark's median time (or its only
-// time) so that the ratios against the peer can be printed at the end.
+// Prints the usual table, keeping each benchmark's median CPU time (or its
+// only one) so that the ratios against the peer can be printed at the end;
+// CPU time, because the machine may be shared while the benchmark runs.
 class c_RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -125,9 +126,9 @@ public:
     {
       std::string name = r.run_name.function_name;
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        times[name] = r.GetAdjustedRealTime();
+        times[name] = r.GetAdjustedCPUTime();
       else if (r.run_type == Run::RT_Iteration && !times.count(name))
-        times[name] = r.GetAdjustedRealTime();
+        times[name] = r.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -143,7 +144,7 @@ int main(int argc, char** argv)
   if (reporter.times.count(peer) && reporter.times[peer] > 0)
     for (const char* ours : {"BM_Line1M_WzCsTransform", "BM_Line1M_WzCsTransform_Aligned"})
       if (reporter.times.count(ours))
-        std::printf("%s: %.0f positions/s; time / direct proj_trans_generic = %.3f "
+        std::printf("%s: %.0f positions/s; CPU time / direct proj_trans_generic = %.3f "
                     "(target <= 1.10)\n",
                     ours, kPositions / (reporter.times[ours] * 1e-3),
                     reporter.times[ours] / reporter.times[peer]);
