@@ -182,10 +182,13 @@ bool c_WzCsTransform::Transform_Fgf(char* fgf, int len)
   if (!fgf || len < 4)
     return true;
   int32_t type = WzGeomBytes::Load32(fgf);
-  // Null, collections of mixed kinds and curves are left as they are.
-  if (type == 0 || type == 7 || (type >= 10 && type <= 13))
+  // Null and curves are left as they are. A collection of mixed kinds is
+  // transformed member by member like the other kinds: left alone, its
+  // coordinates would stay in the source system while the call reported
+  // success.
+  if (type == 0 || (type >= 10 && type <= 13))
     return true;
-  if (type < 1 || type > 6 || !IsSet())
+  if (type < 1 || type > 7 || !IsSet())
     return false;
   // The whole geometry is checked before anything is written, so malformed
   // bytes stay as they were.

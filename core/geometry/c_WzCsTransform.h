@@ -44,9 +44,10 @@ public:
   // null pointer or a null geometry (3 bytes or fewer, or type 0).
   bool Transform(c_WzDbGeometry* geom);
   // Transforms X and Y of every position of an FGF Point, LineString,
-  // Polygon and their multi kinds in place, Z and M untouched, staying inside
-  // the `len` bytes. True for a null pointer, fewer than 4 bytes, a null
-  // geometry, a MultiGeometry or a curve type (all left as they are). False
+  // Polygon, their multi kinds and a MultiGeometry of them in place, Z and M
+  // untouched, staying inside the `len` bytes. True for a null pointer,
+  // fewer than 4 bytes, a null geometry or a curve type (all left as they
+  // are). False
   // when unset, for malformed bytes (nothing is changed then) and when PROJ
   // fails on any position (the other positions are still transformed).
   bool Transform_Fgf(char* fgf, int len);

@@ -307,7 +307,7 @@ TEST(c_WzCsTransform, TransformsEveryPositionOfEveryKindKeepingZAndM)
 {
   c_WzCsTransform t;
   ASSERT_TRUE(t.Set(kWgs84, kUtm33));
-  for (int kind = 1; kind <= 6; ++kind)
+  for (int kind = 1; kind <= 7; ++kind)
     for (int dim = 0; dim <= 3; ++dim)
     {
       SCOPED_TRACE("kind " + std::to_string(kind) + " dim " + std::to_string(dim));
@@ -347,7 +347,7 @@ TEST(c_WzCsTransform, AlignedAndUnalignedRunsAgree)
   }
 }
 
-TEST(c_WzCsTransform, NullCollectionsAndCurvesAreLeftAsTheyAre)
+TEST(c_WzCsTransform, NullAndCurvesAreLeftAsTheyAre)
 {
   c_WzCsTransform t;
   ASSERT_TRUE(t.Set(kWgs84, kUtm33));
@@ -355,8 +355,6 @@ TEST(c_WzCsTransform, NullCollectionsAndCurvesAreLeftAsTheyAre)
   char three[3] = {1, 0, 0};
   EXPECT_TRUE(t.Transform_Fgf(three, 3));
   std::string samples[] = {
-      fgftest::Bytes(MakeSample(7, 0)),
-      fgftest::Bytes(MakeSample(7, 1)),
       c_Packer().I(0).bytes,
       c_Packer().I(10).I(0).I(1).D({15, 52}).bytes,
       c_Packer().I(12).I(0).bytes,
@@ -375,7 +373,7 @@ TEST(c_WzCsTransform, MalformedBytesAnswerFalseAndStayUnchanged)
 {
   c_WzCsTransform t;
   ASSERT_TRUE(t.Set(kWgs84, kUtm33));
-  for (int kind = 1; kind <= 6; ++kind)
+  for (int kind = 1; kind <= 7; ++kind)
   {
     std::string whole = fgftest::Bytes(MakeSample(kind, 1));
     for (size_t len = 4; len < whole.size(); ++len)
