@@ -4,6 +4,7 @@
 
 #include "internal/WzBindReaderAccess.h"
 
+#include <wzdb/geometry/c_WzCsTransform.h>
 #include <wzdb/schema/c_WzDbProperty.h>
 
 c_WzDbBindProperty::c_WzDbBindProperty()
@@ -184,6 +185,20 @@ bool c_WzDbBindProperty::SetGeomTransfromCallback(t_GeomTransfromCallback callba
   m_GeomCallback = callback;
   m_GeomCallbackData = userData;
   return true;
+}
+
+c_WzCsTransform* c_WzDbBindProperty::SetWzCsTransform(const char* sourceCs, const char* destCs)
+{
+  // Copies made earlier keep the transform they share until the last goes.
+  m_CsTransform.reset();
+  if (!sourceCs || !destCs)
+    return nullptr;
+  auto transform = std::make_shared<c_WzCsTransform>();
+  transform->Set(sourceCs, destCs);
+  if (!transform->IsSet())
+    return nullptr;
+  m_CsTransform = std::move(transform);
+  return m_CsTransform.get();
 }
 
 void* c_WzDbBindProperty::SetUpdateSpatialIndexHandle(void* handle)

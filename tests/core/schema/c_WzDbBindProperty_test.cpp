@@ -1,3 +1,4 @@
+#include <wzdb/geometry/c_WzCsTransform.h>
 #include <wzdb/schema/c_WzDbBindProperty.h>
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 #include <wzdb/schema/c_WzDbNameValue.h>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +42,17 @@ protected:
   const c_WzDbProperty* geom = nullptr;
   const c_WzDbProperty* stamp = nullptr;
 };
+
+const char* const kWgs84 = "+proj=longlat +datum=WGS84 +no_defs";
+const char* const kUtm33 = "+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs";
+
+// Easting of 15 E 0 N (the central meridian of zone 33) through the transform.
+double CentralEasting(c_WzCsTransform* t)
+{
+  double x = 15, y = 0;
+  EXPECT_TRUE(t->Transform_XY(x, y));
+  return x;
+}
 
 bool PassThrough(c_WzDbBindProperty*, void*, const char* in, int inLength, const char*& out,
                  int& outLength)
@@ -395,4 +408,65 @@ TEST_F(c_WzDbBindPropertyVectorTest, CopiesAreIndependent)
   EXPECT_STREQ("changed", d.Get(0)->GetValue(nullptr)->GetStringU8());
   d.Add(d);
   EXPECT_EQ(2, d.GetCount());
+}
+
+TEST(c_WzDbBindProperty, SetWzCsTransform)
+{
+  c_WzDbBindProperty b;
+  c_WzCsTransform* t = b.SetWzCsTransform(kWgs84, kUtm33);
+  ASSERT_NE(nullptr, t);
+  EXPECT_EQ(t, b.GetWzCsTransform());
+  EXPECT_TRUE(t->IsSet());
+  EXPECT_NEAR(500000.0, CentralEasting(t), 1e-6);
+
+  struct Case
+  {
+    const char* from;
+    const char* to;
+  } failing[] = {
+      {kWgs84, nullptr},  // a missing text removes the transform
+      {nullptr, kUtm33},
+      {kUtm33, kUtm33},  // nothing to transform
+      {"+proj=nonesuch", kUtm33},
+      {kWgs84, "garbage"},
+  };
+  for (const Case& c : failing)
+  {
+    ASSERT_NE(nullptr, b.SetWzCsTransform(kWgs84, kUtm33));
+    EXPECT_EQ(nullptr, b.SetWzCsTransform(c.from, c.to));
+    EXPECT_EQ(nullptr, b.GetWzCsTransform());
+  }
+}
+
+TEST(c_WzDbBindProperty, CopiesShareTheTransformUntilTheLastGoes)
+{
+  auto original = std::make_unique<c_WzDbBindProperty>();
+  c_WzCsTransform* t = original->SetWzCsTransform(kWgs84, kUtm33);
+  ASSERT_NE(nullptr, t);
+  c_WzDbBindProperty copy(*original);
+  c_WzDbBindProperty assigned;
+  assigned = *original;
+  EXPECT_EQ(t, copy.GetWzCsTransform());
+  EXPECT_EQ(t, assigned.GetWzCsTransform());
+
+  // The original goes: the copies keep a working transform.
+  original.reset();
+  EXPECT_NEAR(500000.0, CentralEasting(copy.GetWzCsTransform()), 1e-6);
+
+  // A new transform on one binding leaves the others with the shared one.
+  c_WzCsTransform* other = copy.SetWzCsTransform(kUtm33, kWgs84);
+  ASSERT_NE(nullptr, other);
+  EXPECT_NE(t, other);
+  EXPECT_EQ(t, assigned.GetWzCsTransform());
+  EXPECT_NEAR(500000.0, CentralEasting(assigned.GetWzCsTransform()), 1e-6);
+  assigned = copy;  // gives up the last share of the first transform
+  EXPECT_EQ(other, assigned.GetWzCsTransform());
+
+  // Vector copies share it too; clearing the source keeps the copy's.
+  auto v = std::make_unique<c_WzDbBindPropertyVector>();
+  v->Add("GEOM")->SetWzCsTransform(kWgs84, kUtm33);
+  c_WzDbBindPropertyVector vc(*v);
+  EXPECT_EQ(v->Get(0)->GetWzCsTransform(), vc.Get(0)->GetWzCsTransform());
+  v.reset();
+  EXPECT_NEAR(500000.0, CentralEasting(vc.Get(0)->GetWzCsTransform()), 1e-6);
 }
