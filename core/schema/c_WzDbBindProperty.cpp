@@ -2,7 +2,7 @@
 // source reader column.
 #include <wzdb/schema/c_WzDbBindProperty.h>
 
-#include "internal/WzBindReaderAccess.h"
+#include <wzdb/frame/c_WzDbReader.h>
 
 #include <wzdb/geometry/c_WzCsTransform.h>
 #include <wzdb/schema/c_WzDbProperty.h>
@@ -126,7 +126,7 @@ const c_WzDbValue* c_WzDbBindProperty::GetValue(const c_WzDbReader* reader) cons
   {
     int index = GetReaderIndex(reader);
     if (index >= 0)
-      wzdb_schema::ReaderReadValue(reader, index, m_Value);
+      reader->GetWzDbValue(index, m_Value);
   }
   return &m_Value;
 }
@@ -138,7 +138,7 @@ const char* c_WzDbBindProperty::GetSourceColumn(const c_WzDbReader* reader) cons
   if (m_SourceProperty)
     return m_SourceProperty->GetPropNameU8().c_str();
   if (m_ReaderIndex >= 0 && reader)
-    return wzdb_schema::ReaderPropertyName(reader, m_ReaderIndex);
+    return reader->GetPropertyName(m_ReaderIndex);
   if (m_DestProperty)
     return m_DestProperty->GetPropNameU8().c_str();
   return nullptr;
@@ -151,7 +151,7 @@ int c_WzDbBindProperty::GetReaderIndex(const c_WzDbReader* reader) const
   if (!reader)
     return -1;
   const char* column = GetSourceColumn(reader);
-  m_ReaderIndex = column ? wzdb_schema::ReaderPropertyIndex(reader, column) : -1;
+  m_ReaderIndex = column ? reader->GetPropertyIndex(column) : -1;
   return m_ReaderIndex;
 }
 

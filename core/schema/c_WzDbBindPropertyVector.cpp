@@ -1,7 +1,7 @@
 // The owning list of bindings, known by destination column name.
 #include <wzdb/schema/c_WzDbBindProperty.h>
 
-#include "internal/WzBindReaderAccess.h"
+#include <wzdb/frame/c_WzDbReader.h>
 #include "internal/WzCheckedIndex.h"
 #include "internal/WzNameCompare.h"
 
@@ -205,7 +205,7 @@ void c_WzDbBindPropertyVector::AddEqualColumnNames_Rdr(const c_WzDbReader* reade
   for (int i = 0; i < props->GetCount(); ++i)
   {
     const c_WzDbProperty* destProp = props->Get(i);
-    if (wzdb_schema::ReaderPropertyIndex(reader, destProp->GetPropNameU8().c_str()) >= 0)
+    if (reader->GetPropertyIndex(destProp->GetPropNameU8()) >= 0)
       Add(destProp);
   }
 }
