@@ -554,6 +554,9 @@ bool c_WzShpStatement::IsNull(int i) const
   const char* text = ReadDbfText(i, field);
   if (!text)
     return true;
+  // A blank field holds no value, whatever its type.
+  if (text[std::strspn(text, " ")] == '\0')
+    return true;
   return DBFIsAttributeNULL(GetDbfHandle(), m_Record, field) != 0;
 }
 
