@@ -118,6 +118,22 @@ bool c_WzShpStatement::WriteDbfValues(int record, const std::vector<s_PendingVal
   // a DBF without fields) still gets its record.
   if (record == DBFGetRecordCount(dbf))
   {
+    // shapelib makes its record buffer when the first field is added; a DBF
+    // without fields (a table of geometries only) needs it for its records.
+    if (!dbf->pszCurrentRecord)
+    {
+      if (dbf->nFields != 0 || dbf->nRecordLength < 1)
+      {
+        Fail(e_ErrWrite, "the DBF record could not be appended");
+        return false;
+      }
+      dbf->pszCurrentRecord = static_cast<char*>(std::malloc(dbf->nRecordLength));
+      if (!dbf->pszCurrentRecord)
+      {
+        Fail(e_ErrWrite, "out of memory");
+        return false;
+      }
+    }
     std::string blank(static_cast<size_t>(dbf->nRecordLength), ' ');
     if (!DBFWriteTuple(dbf, record, &blank[0]))
     {
@@ -204,8 +220,19 @@ bool c_WzShpStatement::MakeShape(const c_WzDbBindProperty* bind, c_WzShpShape::s
     length = transformed.GetFgf_count();
   }
   std::string error;
-  if (!c_WzShpShape::FromFgf(fgf, length, shape, error) ||
-      !c_WzShpShape::FitToFileType(shape, shp->nShapeType, error))
+  if (!c_WzShpShape::FromFgf(fgf, length, shape, error))
+  {
+    Fail(e_ErrGeometry, error);
+    return false;
+  }
+  // A point table holds multipoints too, a point file does not: a point
+  // file that is still empty becomes a multipoint file when the first shape
+  // written to it is a multipoint (WriteShape switches the type).
+  int fileType = shp->nShapeType;
+  if (shp->nRecords == 0 && c_WzShpShape::GetFamily(fileType) == SHPT_POINT &&
+      c_WzShpShape::GetFamily(shape.m_Type) == SHPT_MULTIPOINT)
+    fileType += SHPT_MULTIPOINT - SHPT_POINT;
+  if (!c_WzShpShape::FitToFileType(shape, fileType, error))
   {
     Fail(e_ErrGeometry, error);
     return false;
@@ -216,6 +243,15 @@ bool c_WzShpStatement::MakeShape(const c_WzDbBindProperty* bind, c_WzShpShape::s
 bool c_WzShpStatement::WriteShape(int record, c_WzShpShape::s_Shape& shape, int& written)
 {
   SHPHandle shp = GetShpHandle();
+  if (shape.m_Type != SHPT_NULL && shape.m_Type != shp->nShapeType)
+  {
+    if (shp->nRecords != 0)
+    {
+      Fail(e_ErrGeometry, "the shape does not match the shape file's type");
+      return false;
+    }
+    shp->nShapeType = shape.m_Type;  // an empty point file becomes a multipoint file
+  }
   SHPObject* object = shape.CreateObject();
   if (!object)
   {

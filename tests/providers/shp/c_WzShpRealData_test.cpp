@@ -432,6 +432,170 @@ TEST_P(c_WzShpRealData, ReadsAsOgrDoes)
   }
 }
 
+// Values read back from a copy: texts converted to UTF-8 when the source
+// names a code page, numbers within the new fields' decimals (4), empty
+// geometries stored as null shapes; everything else equal.
+TEST_P(c_WzShpRealData, CopiesThroughInsertsAndReadsBackEqual)
+{
+  c_WzDbConnectionScope source(c_WzDb::Shp_OpenFile(Path().c_str(), true, nullptr));
+  ASSERT_NE(nullptr, source.f());
+  const c_WzDbClassDefinition* def = source->DescribeWzDbClass(nullptr);
+  ASSERT_NE(nullptr, def);
+  const std::string table = def->GetNameU8();
+
+  shptest::c_TempDir dir;
+  const std::string target = dir.File(table + ".shp");
+  const std::string stem = Path().substr(0, Path().size() - 4);
+  const std::string prj =
+      shptest::FileExists(stem + ".prj") ? shptest::ReadFile(stem + ".prj") : std::string();
+
+  const int codePage = def->GetCodePageCode();
+  const bool convert = codePage != 0 && codePage != 65001;
+  c_WzCodePageConversion toUtf8(static_cast<unsigned>(codePage), 65001);
+
+  {
+    c_WzDbConnectionScope dest(
+        c_WzDb::Shp_OpenFile(target.c_str(), false, prj.empty() ? nullptr : prj.c_str()));
+    ASSERT_NE(nullptr, dest.f());
+    c_WzDbClassDefinition newDef(*def);
+    newDef.ClearPrimaryKey(true);  // the feature id is the record number
+    ASSERT_TRUE(dest->CreateTable(newDef));
+    const c_WzDbClassDefinition* destDef = dest->DescribeWzDbClass(table.c_str());
+    ASSERT_NE(nullptr, destDef);
+
+    c_WzDbStatementScope select(source->CreateStatement_Select(nullptr));
+    ASSERT_TRUE(select->Prepare());
+    select->Execute();
+    c_WzDbBindPropertyVector binds;
+    binds.AddEqualColumnNames_Rdr(select.f(), destDef);
+    c_WzDbStatementScope insert(dest->CreateStatement_Insert(table.c_str()));
+    insert->SetBinds_Column_Static(&binds);
+    insert->BindReader2(select.f());
+    if (convert)
+      insert->BindReader2_CodePageConv(static_cast<unsigned>(codePage), 65001);
+    ASSERT_TRUE(insert->Prepare());
+    int row = 0;
+    while (select->ReadNext())
+    {
+      ASSERT_EQ(e_Done, insert->Execute())
+          << "row " << row << ": " << insert->GetLastErrMessage();
+      EXPECT_EQ(1u, insert->GetRowsAffected());
+      ++row;
+    }
+  }
+
+  c_WzDbConnectionScope copy(c_WzDb::Shp_OpenFile(target.c_str(), true, nullptr));
+  ASSERT_NE(nullptr, copy.f());
+  c_WzDbStatementScope a(source->CreateStatement_Select(nullptr));
+  c_WzDbStatementScope b(copy->CreateStatement_Select(nullptr));
+  ASSERT_TRUE(a->Prepare());
+  ASSERT_TRUE(b->Prepare());
+  a->Execute();
+  b->Execute();
+  int rows = 0;
+  std::set<std::string> failures;
+  while (true)
+  {
+    const bool more = a->ReadNext();
+    ASSERT_EQ(more, b->ReadNext()) << "row counts differ after " << rows;
+    if (!more)
+      break;
+    const std::string where = "row " + std::to_string(rows++) + ": ";
+    for (int i = 1; i < a->GetPropertyCount(); ++i)
+    {
+      const std::string name = a->GetPropertyName(i);
+      const int j = b->GetPropertyIndex(name.c_str());
+      if (j < 0)
+      {
+        failures.insert("column " + name + " missing in the copy");
+        continue;
+      }
+      const std::string at = where + name + ": ";
+      const c_WzDbValue::e_WzDbValueType type = a->GetColumnType(i);
+      if (type == c_WzDbValue::e_Geometry)
+      {
+        int sa = 0, sb = 0;
+        const char* ga = a->GetGeometryFgf(i, sa);
+        const char* gb = b->GetGeometryFgf(j, sb);
+        if (c_FgfRead::IsNull(ga, sa) || c_FgfRead::IsEmpty(ga, sa))
+        {
+          if (!c_FgfRead::IsNull(gb, sb))
+            failures.insert(at + "a null or empty geometry did not come back null");
+          continue;
+        }
+        c_Fgf fa, fb;
+        fa.SetFgf(ga, sa);
+        fb.SetFgf(gb, sb);
+        if (!fa.IsEqual(fb, 1e-9, 1e-9, 1e-9))
+          failures.insert(at + "geometry differs");
+        continue;
+      }
+      if (a->IsNull(i) != b->IsNull(j))
+      {
+        failures.insert(at + "null " + std::to_string(a->IsNull(i)) + " came back " +
+                        std::to_string(b->IsNull(j)));
+        continue;
+      }
+      if (a->IsNull(i))
+        continue;
+      if (type != b->GetColumnType(j))
+      {
+        failures.insert(at + "column type changed");
+        continue;
+      }
+      switch (type)
+      {
+        case c_WzDbValue::e_StringU8:
+        {
+          std::string expected = a->GetStringU8(i);
+          if (convert)
+            if (const char* text = toUtf8.Convert(expected.c_str()))
+              expected = text;
+          if (expected != b->GetStringU8(j))
+            failures.insert(at + "text [" + expected + "] came back [" + b->GetStringU8(j) + "]");
+          break;
+        }
+        case c_WzDbValue::e_Int64:
+          if (a->GetInt64(i) != b->GetInt64(j))
+            failures.insert(at + std::to_string(a->GetInt64(i)) + " came back " +
+                            std::to_string(b->GetInt64(j)));
+          break;
+        case c_WzDbValue::e_Double:
+          if (std::fabs(a->GetDouble(i) - b->GetDouble(j)) > 0.5e-4 * (1 + 1e-9))
+            failures.insert(at + std::to_string(a->GetDouble(i)) + " came back " +
+                            std::to_string(b->GetDouble(j)));
+          break;
+        case c_WzDbValue::e_DateTime:
+          if (*a->GetDateTime(i) != *b->GetDateTime(j))
+            failures.insert(at + a->GetDateTimeText(i) + " came back " + b->GetDateTimeText(j));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  for (const std::string& f : failures)
+    ADD_FAILURE() << f;
+
+  // OGR reads the copy, recoding its UTF-8 texts, without a message.
+  shptest::c_OgrMessages messages;
+  const std::string ogrTarget = def->IsGeometryColumn() ? target : dir.File(table + ".dbf");
+  GDALDatasetH ds = shptest::OgrOpen(ogrTarget, false);
+  ASSERT_NE(nullptr, ds) << messages.Joined();
+  OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+  int features = 0;
+  while (OGRFeatureH f = OGR_L_GetNextFeature(layer))
+  {
+    for (int k = 0; k < OGR_F_GetFieldCount(f); ++k)
+      OGR_F_GetFieldAsString(f, k);
+    ++features;
+    OGR_F_Destroy(f);
+  }
+  GDALClose(ds);
+  EXPECT_EQ(rows, features);
+  EXPECT_TRUE(messages.Get().empty()) << messages.Joined();
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, c_WzShpRealData, ::testing::ValuesIn(AllSets()), TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(c_WzShpRealData);
 
