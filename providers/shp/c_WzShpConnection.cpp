@@ -31,6 +31,21 @@ void SplitPath(const std::string& path, std::string& stem, std::string& name)
   stem = path.substr(0, dot);
   name = path.substr(nameStart, dot - nameStart);
 }
+// A DBF header may claim more records than its file holds (a truncated or
+// hostile file): the count is cut to the whole records present, so that
+// reading ends where the data does.
+void ClampDbfRecordCount(DBFHandle dbf)
+{
+  if (dbf->nRecords < 0)
+    dbf->nRecords = 0;
+  if (dbf->nRecordLength <= 0 || dbf->sHooks.FSeek(dbf->fp, 0, SEEK_END) != 0)
+    return;
+  const SAOffset size = dbf->sHooks.FTell(dbf->fp);
+  const SAOffset header = static_cast<SAOffset>(dbf->nHeaderLength);
+  const SAOffset holds = size > header ? (size - header) / dbf->nRecordLength : 0;
+  if (static_cast<SAOffset>(dbf->nRecords) > holds)
+    dbf->nRecords = static_cast<int>(holds);
+}
 }  // namespace
 
 c_WzShpConnection::c_WzShpConnection(const c_WzKeyValue& keys, const c_WzDbConnPool* pool)
@@ -99,6 +114,8 @@ bool c_WzShpConnection::OpenFiles() const
   }
   if (!m_DbfPath.empty())
     m_Dbf = DBFOpenLL(m_DbfPath.c_str(), access, &hooks);
+  if (m_Dbf)
+    ClampDbfRecordCount(m_Dbf);
   return m_Shp || m_Dbf;
 }
 
