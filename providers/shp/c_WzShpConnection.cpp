@@ -2,6 +2,7 @@
 // deletion of the file set.
 #include "c_WzShpConnection.h"
 
+#include "c_WzShpFileIo.h"
 #include "c_WzShpStatement.h"
 #include "c_WzShpUtil.h"
 
@@ -105,7 +106,7 @@ bool c_WzShpConnection::OpenFiles() const
   // File names are UTF-8 and so are this platform's file-name bytes.
   const char* access = m_ReadOnly ? "rb" : "r+b";
   SAHooks hooks;
-  SASetupDefaultHooks(&hooks);
+  c_WzShpFileIo::SetupHooks(hooks);
   if (!m_ShpPath.empty())
   {
     m_Shp = SHPOpenLL(m_ShpPath.c_str(), access, &hooks);
@@ -260,7 +261,7 @@ bool c_WzShpConnection::CreateTable(c_WzDbClassDefinition& def) const
 {
   CloseFiles();
   SAHooks hooks;
-  SASetupDefaultHooks(&hooks);
+  c_WzShpFileIo::SetupHooks(hooks);
   const c_WzDbProperty* geom = def.GetDefaultGeometry();
   if (geom)
   {
