@@ -370,8 +370,11 @@ void PrintScan(const char* label, long rows, double ours, double ogr, double bar
 
 int main(int argc, char** argv)
 {
+  // Single steps, for the memory measurement and for profiling.
   if (argc == 3 && std::strcmp(argv[1], "--scan-only") == 0)
     return ScanOurs(argv[2]) > 0 ? 0 : 1;
+  if (argc == 3 && std::strcmp(argv[1], "--insert-only") == 0)
+    return InsertOurs(argv[2], 1000000, false) > 0 ? 0 : 1;
 
   GDALAllRegister();
   CPLSetErrorHandler(CPLQuietErrorHandler);

@@ -47,6 +47,17 @@ void ClampDbfRecordCount(DBFHandle dbf)
   if (static_cast<SAOffset>(dbf->nRecords) > holds)
     dbf->nRecords = static_cast<int>(holds);
 }
+// Puts the end-of-file mark 0x1A after the records of a DBF that ends
+// right after them.
+void AppendDbfEndMark(const std::string& path, unsigned long long end)
+{
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  if (!f)
+    return;
+  if (std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) == static_cast<long>(end))
+    std::fputc(0x1A, f);
+  std::fclose(f);
+}
 }  // namespace
 
 c_WzShpConnection::c_WzShpConnection(const c_WzKeyValue& keys, const c_WzDbConnPool* pool)
@@ -116,7 +127,11 @@ bool c_WzShpConnection::OpenFiles() const
   if (!m_DbfPath.empty())
     m_Dbf = DBFOpenLL(m_DbfPath.c_str(), access, &hooks);
   if (m_Dbf)
+  {
     ClampDbfRecordCount(m_Dbf);
+    if (!m_ReadOnly)
+      DBFSetWriteEndOfFileChar(m_Dbf, 0);  // CloseFiles puts the mark
+  }
   return m_Shp || m_Dbf;
 }
 
@@ -125,7 +140,19 @@ void c_WzShpConnection::CloseFiles() const
   if (m_Shp)
     SHPClose(m_Shp);
   if (m_Dbf)
+  {
+    // Writable DBFs are written without the end-of-file mark after each
+    // record (writing it made every appended record seek back over it);
+    // the mark is put after the last record here.
+    const bool changed = !m_ReadOnly && m_Dbf->bUpdated;
+    const unsigned long long end =
+        static_cast<unsigned long long>(m_Dbf->nHeaderLength) +
+        static_cast<unsigned long long>(m_Dbf->nRecords) *
+            static_cast<unsigned long long>(m_Dbf->nRecordLength);
     DBFClose(m_Dbf);
+    if (changed)
+      AppendDbfEndMark(m_DbfPath, end);
+  }
   m_Shp = nullptr;
   m_Dbf = nullptr;
 }
@@ -287,6 +314,7 @@ bool c_WzShpConnection::CreateTable(c_WzDbClassDefinition& def) const
     m_Dbf = DBFCreateLL(m_DbfPath.c_str(), "utf-8", &hooks);
   if (m_Dbf)
   {
+    DBFSetWriteEndOfFileChar(m_Dbf, 0);  // CloseFiles puts the mark
     const c_wzdbClassProperties* props = def.GetProperties();
     for (int i = 0; i < props->GetCount(); ++i)
     {

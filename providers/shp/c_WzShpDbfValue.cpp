@@ -6,6 +6,7 @@
 #include <wzdb/schema/c_WzDbValue.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,13 +44,33 @@ std::string ShortestText(double v)
   return buf;
 }
 
+// The number with `decimals` decimals, right-aligned in `width` (longer when
+// it needs more). Independent of the locale.
 std::string FormatFixed(int width, int decimals, double v)
 {
   char buf[512];
-  const int n = std::snprintf(buf, sizeof(buf), "%*.*f", width, decimals, v);
-  if (n < 0 || n >= static_cast<int>(sizeof(buf)))
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc())
     return std::string(static_cast<size_t>(width) + 1, '*');  // never fits
-  return std::string(buf, static_cast<size_t>(n));
+  const size_t n = static_cast<size_t>(r.ptr - buf);
+  std::string text;
+  if (static_cast<size_t>(width) > n)
+    text.assign(static_cast<size_t>(width) - n, ' ');
+  text.append(buf, n);
+  return text;
+}
+
+std::string FormatInteger(int width, long long v)
+{
+  char buf[32];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof(buf), v);
+  const size_t n = static_cast<size_t>(r.ptr - buf);
+  std::string text;
+  if (static_cast<size_t>(width) > n)
+    text.assign(static_cast<size_t>(width) - n, ' ');
+  text.append(buf, n);
+  return text;
 }
 
 // The text of a value as UTF-8 (strings), or false for other kinds.
@@ -124,12 +145,7 @@ bool c_WzShpDbfValue::Format(const s_Field& f, const c_WzDbValue& value, e_Actio
     case 'F':
     {
       if (type == c_WzDbValue::e_Int64 && f.m_Decimals == 0)
-      {
-        char buf[64];
-        std::snprintf(buf, sizeof(buf), "%*lld", f.m_Width,
-                      static_cast<long long>(value.GetInt64()));
-        text = buf;
-      }
+        text = FormatInteger(f.m_Width, value.GetInt64());
       else
       {
         double v = 0;

@@ -183,6 +183,10 @@ private:
   double m_FilterBox[4];  // minimum X, maximum X, minimum Y, maximum Y
   bool m_FilterBoxSet;
 
+  // Reused by every write: the shape and the checked values of a row.
+  c_WzShpShape::s_Shape m_Shape;
+  std::vector<s_PendingValue> m_Pending;
+
   int m_ErrCode;
   std::string m_ErrMessage;
   unsigned int m_RowsAffected;

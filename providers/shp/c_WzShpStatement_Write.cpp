@@ -330,10 +330,11 @@ e_ExecuteResult c_WzShpStatement::DoExecute_Insert()
     return Fail(e_ErrRecord, "the shape file has more records than the DBF; no record appended");
 
   // Check everything before writing anything.
-  c_WzShpShape::s_Shape shape;
+  c_WzShpShape::s_Shape& shape = m_Shape;
   if (shp && !MakeShape(FindGeometryBind(), shape))
     return e_Error;
-  std::vector<s_PendingValue> pending;
+  std::vector<s_PendingValue>& pending = m_Pending;
+  pending.clear();
   if (dbf && !CheckDbfValues(GetBinds_Column(), m_BoundReader, pending))
     return e_Error;
 
@@ -368,10 +369,11 @@ e_ExecuteResult c_WzShpStatement::DoExecute_Update()
     return Fail(e_ErrRecord, "record " + std::to_string(record) + " is not in the DBF");
 
   const c_WzDbBindProperty* geometryBind = shp ? FindGeometryBind() : nullptr;
-  c_WzShpShape::s_Shape shape;
+  c_WzShpShape::s_Shape& shape = m_Shape;
   if (geometryBind && !MakeShape(geometryBind, shape))
     return e_Error;
-  std::vector<s_PendingValue> pending;
+  std::vector<s_PendingValue>& pending = m_Pending;
+  pending.clear();
   if (dbf && !CheckDbfValues(GetBinds_Column(), m_BoundReader, pending))
     return e_Error;
 
