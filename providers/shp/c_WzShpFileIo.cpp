@@ -162,6 +162,8 @@ SAOffset Read(void* p, SAOffset size, SAOffset count, SAFile file)
   if (KindOf(file) == e_Stream)
   {
     auto* s = reinterpret_cast<s_Stream*>(file);
+    if (size == 0 || count == 0)
+      return 0;
     if (!s->Turn(s_Stream::e_Read))
       return 0;
     const size_t got = std::fread(p, size, count, s->m_File);
@@ -186,6 +188,8 @@ SAOffset Write(void* p, SAOffset size, SAOffset count, SAFile file)
   if (KindOf(file) == e_Stream)
   {
     auto* s = reinterpret_cast<s_Stream*>(file);
+    if (size == 0 || count == 0)
+      return 0;  // shapelib writes nothing from a null buffer at times
     if (!s->Turn(s_Stream::e_Write))
       return 0;
     const size_t put = std::fwrite(p, size, count, s->m_File);
