@@ -301,6 +301,48 @@ TEST(c_WzShpStatement, UpdateRewritesTheRecordOfTheFirstFilterValue)
   EXPECT_EQ(1, changed);
 }
 
+// Reads and writes take turns on the same open files.
+TEST(c_WzShpStatement, WritesAndReadsTakeTurnsInOneConnection)
+{
+  c_ShpSet set;
+  set.Fill(3);
+  c_WzDbConnectionScope conn(set.Open());
+  c_WzDbBindPropertyVector values, filter;
+  c_WzDbStatementScope insert(conn->PrepareStatement_Insert(set.Table(), &values));
+  c_WzDbStatementScope update(conn->PrepareStatement_Update(set.Table(), &values, &filter));
+  for (int round = 0; round < 3; ++round)
+  {
+    c_WzDbGeometry g;
+    g.ParseFromWkt(("POINT(" + std::to_string(100 + round) + " 7)").c_str());
+    values.SetGeometryFgf("GEOMETRY", g.GetFgf_data(), g.GetFgf_count());
+    values.SetStringU8("NAME", ("new" + std::to_string(round)).c_str());
+    ASSERT_EQ(e_Done, insert->Execute()) << insert->GetLastErrMessage();
+    values.SetStringU8("NAME", ("upd" + std::to_string(round)).c_str());
+    filter.SetInt64("__FeatID", round);
+    ASSERT_EQ(e_Done, update->Execute()) << update->GetLastErrMessage();
+
+    c_WzDbStatementScope select(conn->CreateStatement_Select(nullptr));
+    ASSERT_TRUE(select->Prepare());
+    ASSERT_EQ(e_Row, select->Execute());
+    std::vector<std::string> names;
+    while (select->ReadNext())
+      names.push_back(select->GetStringU8(2));
+    ASSERT_EQ(static_cast<size_t>(4 + round), names.size());
+    for (int k = 0; k <= round; ++k)
+    {
+      EXPECT_EQ("upd" + std::to_string(k), names[static_cast<size_t>(k)]);
+      EXPECT_EQ("new" + std::to_string(k), names[static_cast<size_t>(3 + k)]);
+    }
+  }
+  conn.Close();
+  EXPECT_EQ(6, ShapeCount(set.Path()));
+  EXPECT_EQ(6, RecordCount(set.Side(".dbf")));
+  // The DBF ends with its end-of-file mark after the last record.
+  const std::string dbf = shptest::ReadFile(set.Side(".dbf"));
+  ASSERT_FALSE(dbf.empty());
+  EXPECT_EQ('\x1a', dbf.back());
+}
+
 TEST(c_WzShpStatement, BindingByIndexIsNotSupported)
 {
   c_ShpSet set;
