@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,8 @@ int CmdDump(const std::string& path, int argc, char** argv)
   c_WzDbStatementScope st(db.scope->CreateStatement_Select(db.table.c_str()));
   if (!st.f())
     return Fail("cannot query " + path);
+  // Providers that honour a column list give only those columns; for the
+  // others the columns are picked here.
   if (!columns.empty())
     st->SetColumnList(columns.c_str());
   if (box.IsSet())
@@ -174,22 +177,44 @@ int CmdDump(const std::string& path, int argc, char** argv)
   if (result == e_Error)
     return Fail(std::string("query failed: ") + st->GetLastErrMessage());
 
-  const int count = st->GetPropertyCount();
-  for (int i = 0; i < count; ++i)
-    std::printf("%s%s", i ? "\t" : "", st->GetPropertyName(i));
+  std::vector<int> shown;
+  if (columns.empty())
+  {
+    for (int i = 0; i < st->GetPropertyCount(); ++i)
+      shown.push_back(i);
+  }
+  else
+  {
+    size_t start = 0;
+    while (start <= columns.size())
+    {
+      size_t comma = columns.find(',', start);
+      std::string name = columns.substr(start, comma == std::string::npos ? std::string::npos
+                                                                           : comma - start);
+      int index = st->GetPropertyIndex(name.c_str());
+      if (index < 0)
+        return Fail("no column " + name);
+      shown.push_back(index);
+      if (comma == std::string::npos)
+        break;
+      start = comma + 1;
+    }
+  }
+  for (size_t k = 0; k < shown.size(); ++k)
+    std::printf("%s%s", k ? "\t" : "", st->GetPropertyName(shown[k]));
   std::printf("\n");
   c_WzDbValue value;
   std::string text;
   long long rows = 0;
   while ((limit < 0 || rows < limit) && result == e_Row && st->ReadNext())
   {
-    for (int i = 0; i < count; ++i)
+    for (size_t k = 0; k < shown.size(); ++k)
     {
-      st->GetWzDbValue(i, value);
+      st->GetWzDbValue(shown[k], value);
       text.clear();
       if (!value.IsNull())
         value.AppendAsText(text);
-      std::printf("%s%s", i ? "\t" : "", text.c_str());
+      std::printf("%s%s", k ? "\t" : "", text.c_str());
     }
     std::printf("\n");
     ++rows;
@@ -231,6 +256,10 @@ const char* kWgs84Prj =
 
 int CmdSample(const std::string& path)
 {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty())
+    std::filesystem::create_directories(folder, error);
   c_Opened db(path, false, kWgs84Prj);
   if (!db.scope.f())
     return Fail("cannot open " + path + " for writing");

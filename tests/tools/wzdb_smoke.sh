@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The wzdb tool end to end: writes the sample file set, describes it, reads
+# it back whole and through a box, and checks what comes out.
+set -euo pipefail
+wzdb=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+"$wzdb" sample "$dir/cities.shp" 2>/dev/null | grep -q "12 features written"
+describe=$("$wzdb" describe "$dir/cities.shp")
+grep -q "^features   12$" <<<"$describe"
+grep -q "GEOMETRY *geometry *kinds=point srs=+proj=longlat +datum=WGS84" <<<"$describe"
+grep -q "FOUNDED *datetime" <<<"$describe"
+
+all=$("$wzdb" dump "$dir/cities.shp" 2>/dev/null)
+[ "$(wc -l <<<"$all")" -eq 13 ]
+grep -qP "^6\tPOINT \(6.1432 46.2044\)\tGeneva\t203856\t\t01.01.1124\t15.93$" <<<"$all"
+
+box=$("$wzdb" dump "$dir/cities.shp" --bbox 5,45,11,48 --columns NAME,POP 2>/dev/null)
+expected=$'NAME\tPOP\nAarau\t21726\nBasel\t173863\nBern\t134591\nChur\t37714\nGeneva\t203856\nLugano\t62615\nZurich\t421878'
+[ "$box" = "$expected" ]
+
+"$wzdb" json "$dir/cities.shp" | grep -q '"name":"cities"'
+if "$wzdb" dump "$dir/cities.shp" --columns NOPE 2>/dev/null; then
+  echo "an unknown column was not refused" >&2
+  exit 1
+fi
+echo "wzdb smoke test passed"
