@@ -40,7 +40,7 @@ void FunctionNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, 
       Token::e_Kind kind = parser.GetToken(i).GetKind();
       if (kind == Token::e_OpenParen && i < last)
       {
-        i = parser.GetMatchingParenthesis(i);
+        i = parser.GetMatchingParenthesis(i, last - 1);
         continue;
       }
       if (kind != Token::e_Comma && i != last)

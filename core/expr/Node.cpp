@@ -162,7 +162,7 @@ void MultiNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, std
   {
     Token::e_Kind kind = parser.GetToken(i).GetKind();
     if (kind == Token::e_OpenParen)
-      i = parser.GetMatchingParenthesis(i);
+      i = parser.GetMatchingParenthesis(i, last);
     else if (kind == Token::e_Semicolon)
     {
       if (i == pieceStart)

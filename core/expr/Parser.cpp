@@ -123,35 +123,57 @@ std::unique_ptr<Node> Parser::ParseAll()
   return ParseRange(0, GetTokenCount() - 1);
 }
 
-// Pairs the parentheses of the whole text. A closing one without partner, or
-// openings left at the end (reported at the last token), raise
-// UnmatchedParenthesisException. Every range the parser looks at afterwards
-// is balanced, so its scans can step over parenthesised groups.
-void Parser::CheckParentheses()
+// Packs the kinds and pairs the parentheses of the token list.
+void Parser::IndexTokens()
 {
-  m_Match.assign(m_Tokens.size(), -1);
   m_Kinds.resize(m_Tokens.size());
-  for (size_t i = 0; i < m_Tokens.size(); ++i)
-    m_Kinds[i] = static_cast<unsigned char>(m_Tokens[i].GetKind());
+  m_Match.assign(m_Tokens.size(), -1);
   std::vector<std::int64_t> open;
+  for (size_t i = 0; i < m_Tokens.size(); ++i)
+  {
+    Token::e_Kind kind = m_Tokens[i].GetKind();
+    m_Kinds[i] = static_cast<unsigned char>(kind);
+    if (kind == Token::e_OpenParen)
+      open.push_back(static_cast<std::int64_t>(i));
+    else if (kind == Token::e_CloseParen && !open.empty())
+    {
+      m_Match[static_cast<size_t>(open.back())] = static_cast<std::int64_t>(i);
+      open.pop_back();
+    }
+  }
+}
+
+// A closing parenthesis without partner, or openings left at the end
+// (reported at the last token), raise UnmatchedParenthesisException. Every
+// range the parser looks at afterwards is balanced, so its scans can step
+// over parenthesised groups.
+void Parser::CheckParentheses() const
+{
+  std::int64_t depth = 0;
   for (std::int64_t i = 0; i < GetTokenCount(); ++i)
   {
     Token::e_Kind kind = GetToken(i).GetKind();
     if (kind == Token::e_OpenParen)
-      open.push_back(i);
-    else if (kind == Token::e_CloseParen)
-    {
-      if (open.empty())
-        throw UnmatchedParenthesisException(GetToken(i).GetStart(), GetToken(i).GetEnd());
-      m_Match[static_cast<size_t>(open.back())] = i;
-      open.pop_back();
-    }
+      ++depth;
+    else if (kind == Token::e_CloseParen && --depth < 0)
+      throw UnmatchedParenthesisException(GetToken(i).GetStart(), GetToken(i).GetEnd());
   }
-  if (!open.empty())
+  if (depth > 0)
   {
     const Token& last = m_Tokens.back();
     throw UnmatchedParenthesisException(last.GetStart(), last.GetEnd());
   }
+}
+
+std::int64_t Parser::GetMatchingParenthesis(std::int64_t open, std::int64_t last) const
+{
+  std::int64_t close = open >= 0 && open < GetTokenCount() ? m_Match[static_cast<size_t>(open)] : -1;
+  if (close < 0 || close > last)
+  {
+    const Token& token = GetToken(open >= 0 && open < GetTokenCount() ? open : GetTokenCount() - 1);
+    throw UnmatchedParenthesisException(token.GetStart(), token.GetEnd());
+  }
+  return close;
 }
 
 void Parser::ScanRange(std::int64_t first, std::int64_t last, s_RangeScan& scan) const
@@ -164,7 +186,7 @@ void Parser::ScanRange(std::int64_t first, std::int64_t last, s_RangeScan& scan)
     case Token::e_OpenParen:
       if (scan.firstOpen < 0)
         scan.firstOpen = i;
-      i = GetMatchingParenthesis(i);
+      i = GetMatchingParenthesis(i, last);
       break;
     case Token::e_Semicolon: scan.semicolon = true; break;
     case Token::e_Or:
@@ -264,7 +286,7 @@ std::unique_ptr<Node> Parser::ParseRange(std::int64_t first, std::int64_t last)
       ThrowSyntaxAt(scan.firstSign);
     if (GetToken(first).GetKind() == Token::e_OpenParen)
     {
-      std::int64_t close = GetMatchingParenthesis(first);
+      std::int64_t close = GetMatchingParenthesis(first, last);
       if (close != last || close == first + 1)
         ThrowSyntax(first, close);
       ++first;
@@ -293,7 +315,7 @@ std::unique_ptr<Node> Parser::ParseRange(std::int64_t first, std::int64_t last)
 std::unique_ptr<Node> Parser::NewFunctionCall(std::int64_t first, std::int64_t last,
                                               const s_RangeScan& scan)
 {
-  if (GetMatchingParenthesis(scan.firstOpen) != last)
+  if (GetMatchingParenthesis(scan.firstOpen, last) != last)
     ThrowSyntax(first, last);
   const Token& name = GetToken(first);
   FunctionList* functions = m_Expression->GetFunctionList();

@@ -49,12 +49,9 @@ public:
   std::int64_t GetTokenCount() const { return static_cast<std::int64_t>(m_Tokens.size()); }
   // Token i, 0 <= i < GetTokenCount().
   const Token& GetToken(std::int64_t i) const { return m_Tokens[static_cast<size_t>(i)]; }
-  // The closing parenthesis that matches the opening one at `open`; only
-  // meaningful once ParseAll has checked that the parentheses balance.
-  std::int64_t GetMatchingParenthesis(std::int64_t open) const
-  {
-    return m_Match[static_cast<size_t>(open)];
-  }
+  // The closing parenthesis that matches the opening one at `open`, which
+  // must lie at or before `last`; else UnmatchedParenthesisException.
+  std::int64_t GetMatchingParenthesis(std::int64_t open, std::int64_t last) const;
 
   // Exceptions positioned from the start of token `first` to the end of
   // token `last`.
@@ -65,7 +62,9 @@ private:
   struct s_RangeScan;
   class c_DepthGuard;
 
-  void CheckParentheses();
+  void Scan(const std::string& text);
+  void IndexTokens();
+  void CheckParentheses() const;
   void ScanRange(std::int64_t first, std::int64_t last, s_RangeScan& scan) const;
   std::unique_ptr<Node> NewFunctionCall(std::int64_t first, std::int64_t last,
                                         const s_RangeScan& scan);

@@ -85,12 +85,26 @@ double DecimalValue(const std::string& whole, const std::string& fraction)
 
 void Parser::Tokenize(const std::string& text)
 {
-  if (text.empty())
-    throw EmptyExpressionException();
-  m_Text = text;
   m_Tokens.clear();
   m_Kinds.clear();
   m_Match.clear();
+  if (text.empty())
+    throw EmptyExpressionException();
+  m_Text = text;
+  try
+  {
+    Scan(text);
+  }
+  catch (...)
+  {
+    m_Tokens.clear();  // no half token list is left to parse
+    throw;
+  }
+  IndexTokens();
+}
+
+void Parser::Scan(const std::string& text)
+{
   bool comment = false;
   size_t pos = 0;
   const size_t n = text.size();
