@@ -203,20 +203,12 @@ bool BooleanNode::Like(const c_WzDbValue& left, const c_WzDbValue& right)
   }
   // The text as code points: UTF-8 read (ill-formed bytes as U+FFFD), wide
   // text through UTF-8 so that both forms read the same.
-  s.wide.clear();
   if (left.GetValueType() == c_WzDbValue::e_StringU8)
-  {
-    std::string_view t = TextU8(left);
-    WzAppendUtf8AsWide(s.wide, t.data(), t.size());
-  }
-  else
-  {
-    std::wstring_view w = TextU16(left);
-    s.text.clear();
-    WzAppendWideAsUtf8(s.text, w.data(), w.size());
-    WzAppendUtf8AsWide(s.wide, s.text.data(), s.text.size());
-  }
-  return s.pattern.Match(s.wide);
+    return s.pattern.Match(TextU8(left), s.wide);
+  std::wstring_view w = TextU16(left);
+  s.text.clear();
+  WzAppendWideAsUtf8(s.text, w.data(), w.size());
+  return s.pattern.Match(s.text, s.wide);
 }
 
 // Each side is a geometry value or WKT text (parsed again only when the text

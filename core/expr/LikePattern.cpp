@@ -45,10 +45,27 @@ void c_LikePattern::Compile(std::string_view pattern)
 
 bool c_LikePattern::Match(std::wstring_view text) const
 {
+  return MatchUnits(text.data(), text.size());
+}
+
+bool c_LikePattern::Match(std::string_view text, std::wstring& scratch) const
+{
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80)
+    {
+      scratch.clear();
+      WzAppendUtf8AsWide(scratch, text.data(), text.size());
+      return Match(scratch);
+    }
+  return MatchUnits(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+template <class t_Unit>
+bool c_LikePattern::MatchUnits(const t_Unit* text, size_t n) const
+{
   if (!m_Valid)
     return false;
   const size_t m = m_Elements.size();
-  const size_t n = text.size();
   size_t p = 0;
   size_t t = 0;
   size_t resumeP = SIZE_MAX;  // the element after the last %

@@ -17,8 +17,14 @@ public:
   // Whether the whole of `text` (code points) matches. A pattern that ends
   // in an escaping backslash matches nothing.
   bool Match(std::wstring_view text) const;
+  // The same for UTF-8 text: ASCII text is matched byte by byte, other text
+  // is read into `scratch` as code points first.
+  bool Match(std::string_view text, std::wstring& scratch) const;
 
 private:
+  template <class t_Unit>
+  bool MatchUnits(const t_Unit* text, size_t n) const;
+
   enum e_Kind : char32_t
   {
     e_AnyRun = 0xFFFFFFFFu,
