@@ -7,6 +7,7 @@
 
 #include <Poco/NumberParser.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -60,6 +61,39 @@ void AppendHex(t_String& out, const unsigned char* bytes, unsigned int length)
     out.push_back(static_cast<typename t_String::value_type>(kDigits[bytes[i] >> 4]));
     out.push_back(static_cast<typename t_String::value_type>(kDigits[bytes[i] & 0x0F]));
   }
+}
+
+// A narrow integer with ',' as thousands separator, as the number parser
+// reads it. The parser takes negative 64-bit results through a double, which
+// loses the low digits beyond 2^53 and lets magnitudes a little above 2^63
+// pass; once it has accepted the text (leading white space, '-', then only
+// digits and separators) a negative number is computed here exactly.
+bool ParseInt64Narrow(const char* text, long long& out)
+{
+  Poco::Int64 value;
+  if (!Poco::NumberParser::tryParse64(text, value, ','))
+    return false;
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p)))
+    ++p;
+  if (*p != '-')
+  {
+    out = value;
+    return true;
+  }
+  const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + 1;  // 2^63
+  unsigned long long magnitude = 0;
+  for (++p; *p; ++p)
+  {
+    if (*p < '0' || *p > '9')
+      continue;  // a separator
+    unsigned digit = static_cast<unsigned>(*p - '0');
+    if (magnitude > (limit - digit) / 10)
+      return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  out = magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
+  return true;
 }
 
 // Only blanks may follow a wide number, and something must have been read.
@@ -519,8 +553,8 @@ bool c_WzDbValue::Parse(e_WzDbValueType type, const char* text)
   }
   case e_Int64:
   {
-    Poco::Int64 value;
-    if (Poco::NumberParser::tryParse64(text, value, ','))
+    long long value;
+    if (ParseInt64Narrow(text, value))
     {
       m_Int64 = value;
       return true;

@@ -410,6 +410,13 @@ TEST(c_WzDbValue, ParseNarrow)
       {T::e_Int64, "-42", true, T::e_Int64, "-42"},
       {T::e_Int64, "9223372036854775807", true, T::e_Int64, "9223372036854775807"},
       {T::e_Int64, "9223372036854775808", false, T::e_Null, "NULL"},
+      // negative numbers keep every digit
+      {T::e_Int64, " -922336852337477580", true, T::e_Int64, "-922336852337477580"},
+      {T::e_Int64, "-9,223,372,036,854,775,807", true, T::e_Int64, "-9223372036854775807"},
+      {T::e_Int64, "-9223372036854775808", true, T::e_Int64, "-9223372036854775808"},
+      {T::e_Int64, "-9223372036854775809", false, T::e_Null, "NULL"},
+      {T::e_Int64, "--5", false, T::e_Null, "NULL"},
+      {T::e_Int64, "+17", true, T::e_Int64, "17"},
       {T::e_Int64, "12a", false, T::e_Null, "NULL"},
       {T::e_Int64, "", false, T::e_Null, "NULL"},
       {T::e_Double, "1,234.5", true, T::e_Double, "1234.50"},
