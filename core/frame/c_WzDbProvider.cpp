@@ -1,6 +1,8 @@
 // Base behaviour of providers.
 #include "c_WzDbProvider.h"
 
+#include "c_WzDbConnPool.h"
+
 #include <strings.h>
 
 const char* const c_WzDbProvider::ShpProvideName = "WzShp.dll";
@@ -48,9 +50,8 @@ bool c_WzDbProvider::SetErrorCallback(s_err_callback*) const
 
 c_WzDbProvider::~c_WzDbProvider() = default;
 
-// The connection pool arrives with the connection frame; until then no
-// provider can hand one out.
-c_WzDbConnPool* c_WzDbProvider::GetConnPool2(const c_WzKeyValue&, int, long) const
+c_WzDbConnPool* c_WzDbProvider::GetConnPool2(const c_WzKeyValue& keys, int maxCount,
+                                             long waitTime) const
 {
-  return nullptr;
+  return new c_WzDbConnPool(this, keys, maxCount, waitTime);
 }

@@ -8,11 +8,11 @@
 
 namespace
 {
-// A GEOS geometry of FGF bytes, in 2D unless asked to keep Z, owned.
+// A GEOS geometry of FGF bytes, owned.
 struct c_Converted
 {
-  c_Converted(const void* fgf, int len, bool keepZ = false)
-      : context(WzGeosContext()), geometry(context, WzFgfToGeos(context, fgf, len, keepZ))
+  c_Converted(const void* fgf, int len, e_GeosForm form = e_GeosForOperations)
+      : context(WzGeosContext()), geometry(context, WzFgfToGeos(context, fgf, len, form))
   {
   }
   GEOSContextHandle_t context;
@@ -125,7 +125,7 @@ bool WzFgfGeos::Buffer(const void* fgf, int len, double distance, c_Fgf& out)
 
 bool WzFgfGeos::Text(const void* fgf, int len, int precision, std::string& out)
 {
-  c_Converted g(fgf, len, true);
+  c_Converted g(fgf, len, e_GeosForText);
   if (!g.geometry)
     return false;
   c_GeosWktWriter writer(g.context, GEOSWKTWriter_create_r(g.context));

@@ -46,7 +46,10 @@ using namespace WzGeomBytes;
 class c_FgfToGeos
 {
 public:
-  c_FgfToGeos(GEOSContextHandle_t context, bool keepZ) : m_Context(context), m_KeepZ(keepZ) {}
+  c_FgfToGeos(GEOSContextHandle_t context, e_GeosForm form)
+      : m_Context(context), m_KeepZ(form == e_GeosForText), m_DropEmptyMembers(form == e_GeosForOperations)
+  {
+  }
 
   // The geometry at the cursor; `required` is the type a multi member must
   // have (0: any of 1 to 7).
@@ -91,11 +94,22 @@ private:
     for (int32_t i = 0; i < n; ++i, p += stride, d += out)
     {
       std::memcpy(d, p, 16);
+      // GEOS's overlay code crashes on infinite or NaN coordinates; such a
+      // geometry is not handed to it.
+      if (!std::isfinite(d[0]) || !std::isfinite(d[1]))
+        return nullptr;
       if (z)
         std::memcpy(d + 2, p + 16, 8);
     }
     return GEOSCoordSeq_copyFromBuffer_r(m_Context, m_Coords.data(), static_cast<unsigned>(n),
                                          z ? 1 : 0, 0);
+  }
+
+  // An empty sequence of the dimension the geometry is given (so that an
+  // empty member does not change the dimension of its collection).
+  GEOSCoordSequence* EmptySequence(int32_t dim)
+  {
+    return GEOSCoordSeq_create_r(m_Context, 0, m_KeepZ && (dim & 1) ? 3 : 2);
   }
 
   bool ReadDim(c_Cursor& c, int32_t& dim) { return c.Read32(dim) && IsKnownDim(dim); }
@@ -109,7 +123,8 @@ private:
     if (std::isnan(LoadD(c.p)) && std::isnan(LoadD(c.p + 8)))
     {
       c.Take(8 * static_cast<size_t>(Ordinates(dim)));
-      return GEOSGeom_createEmptyPoint_r(m_Context);
+      GEOSCoordSequence* none = EmptySequence(dim);
+      return none ? GEOSGeom_createPoint_r(m_Context, none) : nullptr;
     }
     GEOSCoordSequence* seq = ReadSequence(c, dim, 1);
     return seq ? GEOSGeom_createPoint_r(m_Context, seq) : nullptr;
@@ -121,7 +136,10 @@ private:
     if (!ReadDim(c, dim) || !c.Read32(n))
       return nullptr;
     if (n == 0)
-      return GEOSGeom_createEmptyLineString_r(m_Context);
+    {
+      GEOSCoordSequence* none = EmptySequence(dim);
+      return none ? GEOSGeom_createLineString_r(m_Context, none) : nullptr;
+    }
     GEOSCoordSequence* seq = ReadSequence(c, dim, n);
     return seq ? GEOSGeom_createLineString_r(m_Context, seq) : nullptr;
   }
@@ -141,7 +159,11 @@ private:
     if (!ReadDim(c, dim) || !c.ReadCount(rings, 4))
       return nullptr;
     if (rings == 0)
-      return GEOSGeom_createEmptyPolygon_r(m_Context);
+    {
+      GEOSCoordSequence* none = EmptySequence(dim);
+      GEOSGeometry* shell = none ? GEOSGeom_createLinearRing_r(m_Context, none) : nullptr;
+      return shell ? GEOSGeom_createPolygon_r(m_Context, shell, nullptr, 0) : nullptr;
+    }
     GEOSGeometry* shell = ReadRing(c, dim);
     if (!shell)
       return nullptr;
@@ -179,6 +201,11 @@ private:
           GEOSGeom_destroy_r(m_Context, m);
         return nullptr;
       }
+      if (m_DropEmptyMembers && GEOSisEmpty_r(m_Context, member) == 1)
+      {
+        GEOSGeom_destroy_r(m_Context, member);
+        continue;
+      }
       members.push_back(member);
     }
     return GEOSGeom_createCollection_r(m_Context, geosType, members.data(),
@@ -187,15 +214,17 @@ private:
 
   GEOSContextHandle_t m_Context;
   bool m_KeepZ;
+  bool m_DropEmptyMembers;
   std::vector<double> m_Coords;
 };
 }  // namespace
 
-GEOSGeometry* WzFgfToGeos(GEOSContextHandle_t context, const void* fgf, int length, bool keepZ)
+GEOSGeometry* WzFgfToGeos(GEOSContextHandle_t context, const void* fgf, int length,
+                          e_GeosForm form)
 {
   if (!context || !fgf || length < 4)
     return nullptr;
   c_Cursor c{static_cast<const char*>(fgf), static_cast<size_t>(length)};
-  c_FgfToGeos reader(context, keepZ);
+  c_FgfToGeos reader(context, form);
   return reader.Read(c, 0, 0);
 }

@@ -224,7 +224,7 @@ bool c_WzDbGeometry_Prepared::Prepare(const c_WzDbGeometry& source)
   Clear();
   GEOSContextHandle_t context = WzGeosContext();
   GEOSGeometry* geometry =
-      WzFgfToGeos(context, source.GetFgf_data(), source.GetFgf_count(), false);
+      WzFgfToGeos(context, source.GetFgf_data(), source.GetFgf_count(), e_GeosForOperations);
   if (!geometry)
     return false;
   m_Geos.reset(new s_Geos);
@@ -247,7 +247,7 @@ bool c_WzDbGeometry_Prepared::Intersect(const void* fgf, int count) const
   if (!IsPrepared())
     return false;
   GEOSContextHandle_t context = WzGeosContext();
-  c_GeosGeometry other(context, WzFgfToGeos(context, fgf, count, false));
+  c_GeosGeometry other(context, WzFgfToGeos(context, fgf, count, e_GeosForOperations));
   if (!other)
     return false;
   if (m_Geos->single)

@@ -3,6 +3,7 @@
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 
 #include <wzdb/exchange/c_WzCodePageConversion.h>
+#include <wzdb/schema/c_WzDbNameValue.h>
 
 #include "internal/WzNameCompare.h"
 
@@ -410,6 +411,23 @@ c_wzdbPropVector* c_wzdbPropVector::Create(const c_WzDbClassDefinition* classDef
 {
   std::unique_ptr<c_wzdbPropVector> vector(new c_wzdbPropVector);
   vector->Add(classDef, columns);
+  return vector.release();
+}
+
+c_wzdbPropVector* c_wzdbPropVector::Create(const c_WzDbClassDefinition* classDef,
+                                           const c_WzDbNameValueCollection* values)
+{
+  std::unique_ptr<c_wzdbPropVector> vector(new c_wzdbPropVector);
+  if (!classDef)
+    return vector.release();
+  if (!values || values->GetCount() == 0)
+  {
+    vector->Add(classDef->GetProperties());
+    return vector.release();
+  }
+  for (int i = 0; i < values->GetCount(); ++i)
+    if (const c_WzDbProperty* property = classDef->FindProperty(values->GetName(i)))
+      vector->Add(property, false);
   return vector.release();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class c_WzDbClassDefinition;
+class c_WzDbNameValueCollection;
 class c_WzSchemaJson;
 
 namespace tvkapi
@@ -130,6 +131,12 @@ public:
   // A new vector (the caller deletes it) holding the columns of the text, as
   // Add(classDef, columns).
   static c_wzdbPropVector* Create(const c_WzDbClassDefinition* classDef, const char* columns);
+  // A new vector (the caller deletes it) holding, in the collection's order,
+  // the class's properties named by the entries (letter case ignored, names
+  // without a property skipped); all the class's properties when the
+  // collection is null or empty.
+  static c_wzdbPropVector* Create(const c_WzDbClassDefinition* classDef,
+                                  const c_WzDbNameValueCollection* values);
 
 private:
   std::vector<const c_WzDbProperty*> m_Props;

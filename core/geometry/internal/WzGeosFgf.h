@@ -15,9 +15,23 @@ class c_Fgf;
 WZDB_API bool WzGeosToFgf(GEOSContextHandle_t context, const GEOSGeometry* geometry,
                           c_Fgf& target);
 
+// What a GEOS geometry made from FGF is for.
+enum e_GeosForm
+{
+  // Measures, predicates and constructions: 2D, and members of collections
+  // that are empty are left out (they change no result, and GEOS 3.11
+  // crashes on some of them, e.g. the point on surface of a multi line with
+  // an empty member).
+  e_GeosForOperations,
+  // WKT output: Z kept when the FGF has it (GEOS keeps no M), every member
+  // kept.
+  e_GeosForText
+};
+
 // A new GEOS geometry holding the FGF geometry of `length` bytes at `fgf`
-// (never read past), in 2D, or with Z when `keepZ` and the FGF has Z (GEOS
-// keeps no M). Null for null or malformed FGF and for shapes GEOS refuses
-// (a line of one position, an unclosed ring). The caller destroys it.
+// (never read past). Null for null or malformed FGF, for X or Y that are
+// infinite or NaN (GEOS's overlay code crashes on them; a point whose X and
+// Y are both NaN is the empty point), and for shapes GEOS refuses (a line of
+// one position, an unclosed ring). The caller destroys it.
 WZDB_API GEOSGeometry* WzFgfToGeos(GEOSContextHandle_t context, const void* fgf, int length,
-                                   bool keepZ);
+                                   e_GeosForm form);

@@ -57,6 +57,10 @@ TEST(c_WzDbGeometry, TextIsGeosWktAtFourDecimals)
       "POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0), (1 1, 2 1, 2 2, 1 1))",
       "MULTIPOLYGON (((0 0, 1 0, 1 1, 0 0)), ((5 5, 6 5, 6 6, 5 5)))",
       "GEOMETRYCOLLECTION (POINT (1 2), LINESTRING (0 0, 1 1))",
+      "MULTILINESTRING ((0 0, 2 2), EMPTY)",
+      "MULTILINESTRING Z ((0 0 1, 2 2 1), EMPTY)",
+      "GEOMETRYCOLLECTION (POINT EMPTY, LINESTRING EMPTY, POLYGON EMPTY, POINT (1 1))",
+      "POINT EMPTY",
   };
   for (const char* wkt : cases)
     EXPECT_EQ(GeosText(wkt, 4), Text(Wkt(wkt))) << wkt;
@@ -266,6 +270,32 @@ TEST(c_WzDbGeometry, UnreadableBytesAnswerFalse)
   c_WzDbGeometry_Prepared prepared;
   EXPECT_FALSE(prepared.Prepare(g));
   EXPECT_FALSE(prepared.IsPrepared());
+
+  // Infinite or NaN X/Y are not handed to GEOS (its overlay code crashes on
+  // them); only the point whose X and Y are both NaN stands for POINT EMPTY.
+  c_WzDbGeometry square = Wkt("POLYGON ((0 0, 4 0, 4 4, 0 4, 0 0))"), result;
+  for (double bad : {INFINITY, -INFINITY, NAN})
+  {
+    c_Fgf p;
+    c_FgfBuilder(&p).SetPointXY(bad, 1);
+    g.SetFgf(p);
+    EXPECT_FALSE(g.Intersection(square, result));
+    EXPECT_FALSE(g.Intersect(square));
+    EXPECT_EQ("", Text(g));
+  }
+  // Empty members of collections are left out of the operations.
+  c_WzDbGeometry lines = Wkt("MULTILINESTRING ((0 0, 2 2), EMPTY)");
+  double x = 0, y = 0, length = 0;
+  ASSERT_TRUE(lines.GetPointOnSurface(x, y));
+  EXPECT_DOUBLE_EQ(x, y);
+  ASSERT_TRUE(lines.GetLength(length));
+  EXPECT_DOUBLE_EQ(std::sqrt(8.0), length);
+
+  c_Fgf empty;
+  c_FgfBuilder(&empty).SetPointXY(NAN, NAN);
+  g.SetFgf(empty);
+  EXPECT_EQ("POINT EMPTY", Text(g));
+  EXPECT_FALSE(g.Intersect(square));
 }
 
 TEST(c_WzDbGeometry, DirectConversionMatchesGeosWkbReading)
@@ -283,7 +313,8 @@ TEST(c_WzDbGeometry, DirectConversionMatchesGeosWkbReading)
                           : c_FgfRead::GetEwkb2D(fgf.GetFgf_data(), fgf.GetFgf_count(), &wkb));
         c_GeosGeometry viaWkb(h, GEOSWKBReader_read_r(h, reader.get(), wkb.GetWkb_data(),
                                                       wkb.GetWkb_count()));
-        c_GeosGeometry direct(h, WzFgfToGeos(h, fgf.GetFgf_data(), fgf.GetFgf_count(), keepZ));
+        c_GeosGeometry direct(h, WzFgfToGeos(h, fgf.GetFgf_data(), fgf.GetFgf_count(),
+                                                   keepZ ? e_GeosForText : e_GeosForOperations));
         ASSERT_TRUE(viaWkb && direct) << kind << "/" << dim;
         EXPECT_EQ(GEOSGeom_getCoordinateDimension_r(h, viaWkb.get()),
                   GEOSGeom_getCoordinateDimension_r(h, direct.get()))

@@ -1,4 +1,5 @@
 #include <wzdb/schema/c_WzDbClassDefinition.h>
+#include <wzdb/schema/c_WzDbNameValue.h>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,25 @@ TEST(c_wzdbPropVector, ColumnListText)
   }
   c_wzdbPropVector v;
   EXPECT_EQ(0, v.Add(static_cast<const c_WzDbClassDefinition*>(nullptr), "ID"));
+}
+
+TEST(c_wzdbPropVector, CreateFromNameValues)
+{
+  c_WzDbClassDefinition def;
+  FillRoads(def);
+  c_WzDbNameValueCollection values;
+  std::unique_ptr<c_wzdbPropVector> all(c_wzdbPropVector::Create(&def, &values));
+  EXPECT_EQ((Strings{"ID", "NAME", "geom"}), Names(*all));
+  all.reset(c_wzdbPropVector::Create(&def, static_cast<const c_WzDbNameValueCollection*>(nullptr)));
+  EXPECT_EQ((Strings{"ID", "NAME", "geom"}), Names(*all));
+  values.SetInt64("Geom", 1);
+  values.SetInt64("missing", 2);
+  values.SetInt64("id", 3);
+  std::unique_ptr<c_wzdbPropVector> named(c_wzdbPropVector::Create(&def, &values));
+  EXPECT_EQ((Strings{"geom", "ID"}), Names(*named));
+  std::unique_ptr<c_wzdbPropVector> none(
+      c_wzdbPropVector::Create(static_cast<const c_WzDbClassDefinition*>(nullptr), &values));
+  EXPECT_EQ(0, none->GetCount());
 }
 
 TEST(c_wzdbPropVector, SqlColumnLists)
