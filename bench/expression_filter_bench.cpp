@@ -1,13 +1,12 @@
 // Expression filter speed: Population > 1000 and Name like 'A%' and not Code
-// is null over 1,000,000 in-memory rows, with tables of 4, 64 and 512
-// columns. Names are bound to columns once, while parsing; per row only the
-// bound columns are copied into their cells before the tree is evaluated, so
-// the cost per row must not grow with the column count. Prints rows per
-// second and the ratio of each wider table's time to the narrowest one's.
-#include <wzdb/expr/Exception.h>
-#include <wzdb/expr/Expression.h>
-#include <wzdb/expr/FunctionNode.h>
-#include <wzdb/expr/c_ExpVariableCallBack.h>
+// is null over 1,000,000 in-memory rows of a reader, with tables of 4, 64 and
+// 512 columns, through c_WzDbExpressionEvaluate. Names are bound to columns
+// once, while parsing; per row only the bound columns are copied into their
+// cells before the tree is evaluated, so the cost per row must not grow with
+// the column count. Prints rows per second and the ratio of each wider
+// table's time to the narrowest one's.
+#include <wzdb/expr/c_WzDbExpressionEvaluate.h>
+#include <wzdb/frame/c_WzDbReader.h>
 #include <wzdb/schema/c_WzDbValue.h>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace
@@ -31,6 +31,14 @@ const char* kFilter = "Population > 1000 and Name like 'A%' and not Code is null
 class c_MemoryTable
 {
 public:
+  enum e_Column
+  {
+    e_Filler,
+    e_Population,
+    e_Name,
+    e_Code
+  };
+
   explicit c_MemoryTable(int columns)
   {
     std::mt19937 random(12345);
@@ -73,36 +81,25 @@ public:
   }
 
   int GetColumnCount() const { return static_cast<int>(m_Names.size()); }
+  const std::string& GetName(int c) const { return m_Names[static_cast<size_t>(c)]; }
+  e_Column GetKind(int c) const { return m_Kinds[static_cast<size_t>(c)]; }
 
-  // The column of that name, or -1 (a linear search: used while parsing).
-  int GetPropertyIndex(const std::string& name) const
+  bool IsNull(int c, int r) const
   {
-    for (size_t c = 0; c < m_Names.size(); ++c)
-      if (m_Names[c] == name)
-        return static_cast<int>(c);
-    return -1;
-  }
-
-  // Writes the value of column `c` in row `r` into `out`.
-  void GetValue(int c, int r, c_WzDbValue& out) const
-  {
-    switch (m_Kinds[static_cast<size_t>(c)])
+    switch (GetKind(c))
     {
-    case e_Population:
-      if (m_PopulationNull[r])
-        out.SetNull();
-      else
-        out.SetInt64(m_Population[r]);
-      break;
-    case e_Name: out.SetStringU8(m_Texts.data() + m_NameAt[r]); break;
-    case e_Code:
-      if (m_CodeAt[r] == UINT32_MAX)
-        out.SetNull();
-      else
-        out.SetStringU8(m_Texts.data() + m_CodeAt[r]);
-      break;
-    default: out.SetDouble(m_Filler[r]); break;
+    case e_Population: return m_PopulationNull[r];
+    case e_Code: return m_CodeAt[r] == UINT32_MAX;
+    default: return false;
     }
+  }
+  long long GetInt64(int r) const { return m_Population[r]; }
+  double GetDouble(int r) const { return m_Filler[r]; }
+  const char* GetText(int c, int r) const
+  {
+    if (IsNull(c, r))
+      return nullptr;
+    return m_Texts.data() + (GetKind(c) == e_Name ? m_NameAt[r] : m_CodeAt[r]);
   }
 
   // What the filter selects, computed directly.
@@ -114,13 +111,6 @@ public:
   }
 
 private:
-  enum e_Column
-  {
-    e_Filler,
-    e_Population,
-    e_Name,
-    e_Code
-  };
   std::vector<std::string> m_Names;
   std::vector<e_Column> m_Kinds;
   std::vector<std::int64_t> m_Population;
@@ -131,41 +121,83 @@ private:
   std::vector<double> m_Filler;
 };
 
-// Binds names to columns while parsing; before each row's evaluation it
-// copies the bound columns (only those) into the cells the tree reads. The
-// column accessor is chosen once per column, at binding time.
-class c_RowBinding : public ExprEval::c_ExpVariableCallBack
+// A forward-only reader over the table: texts are handed out in place.
+class c_MemoryReader : public c_WzDbReader
 {
 public:
-  explicit c_RowBinding(const c_MemoryTable& table) : m_Table(table) {}
+  explicit c_MemoryReader(const c_MemoryTable& table) : m_Table(table) {}
 
-  c_WzDbValue* GetVariable(const std::string& name) override
+  void Rewind() { m_Row = -1; }
+
+  long long GetDataEpochTime() const override { return 0; }
+  int GetPropertyIndex(const std::string& name) const override
   {
-    for (s_Bound& b : m_Bound)
-      if (b.name == name)
-        return b.cell.get();
-    int index = m_Table.GetPropertyIndex(name);
-    if (index < 0)
-      return nullptr;
-    m_Bound.push_back({name, index, std::make_unique<c_WzDbValue>()});
-    return m_Bound.back().cell.get();
+    return GetPropertyIndex(name.c_str());
   }
-
-  void Refresh(int row)
+  int GetPropertyIndex(const char* name) const override
   {
-    for (s_Bound& b : m_Bound)
-      m_Table.GetValue(b.index, row, *b.cell);
+    for (int c = 0; c < m_Table.GetColumnCount(); ++c)
+      if (::strcasecmp(m_Table.GetName(c).c_str(), name) == 0)
+        return c;
+    return -1;
+  }
+  int GetPropertyCount() const override { return m_Table.GetColumnCount(); }
+  const char* GetPropertyName(int i) const override
+  {
+    return Valid(i) ? m_Table.GetName(i).c_str() : nullptr;
+  }
+  c_WzDbValue::e_WzDbValueType GetColumnType(int i) const override
+  {
+    if (!Valid(i))
+      return c_WzDbValue::e_Null;
+    switch (m_Table.GetKind(i))
+    {
+    case c_MemoryTable::e_Population: return c_WzDbValue::e_Int64;
+    case c_MemoryTable::e_Filler: return c_WzDbValue::e_Double;
+    default: return c_WzDbValue::e_StringU8;
+    }
+  }
+  c_WzDbValue::e_WzDbValueType GetValueType(int i) const override
+  {
+    return IsNull(i) ? c_WzDbValue::e_Null : GetColumnType(i);
+  }
+  bool CloseReader() const override { return true; }
+  bool ReadNext() const override { return ++m_Row < kRows; }
+  bool IsNull(int i) const override { return !Valid(i) || m_Table.IsNull(i, m_Row); }
+  const c_WzDbDateTime* GetDateTime(int) const override { return nullptr; }
+  const char* GetDateTimeText(int) const override { return nullptr; }
+  double GetDouble(int i) const override
+  {
+    return m_Table.GetKind(i) == c_MemoryTable::e_Filler ? m_Table.GetDouble(m_Row) : 0;
+  }
+  long long GetInt64(int i) const override
+  {
+    return m_Table.GetKind(i) == c_MemoryTable::e_Population ? m_Table.GetInt64(m_Row) : 0;
+  }
+  const wchar_t* GetStringU16(int) const override { return nullptr; }
+  const char* GetStringU8(int i) const override
+  {
+    c_MemoryTable::e_Column kind = m_Table.GetKind(i);
+    return kind == c_MemoryTable::e_Name || kind == c_MemoryTable::e_Code ? m_Table.GetText(i, m_Row)
+                                                                          : nullptr;
+  }
+  const void* GetBlob(int, unsigned int& size) const override
+  {
+    size = 0;
+    return nullptr;
+  }
+  const c_WzDbGeometry* GetGeometry(int) const override { return nullptr; }
+  const char* GetGeometryFgf(int, int& size) const override
+  {
+    size = 0;
+    return nullptr;
   }
 
 private:
-  struct s_Bound
-  {
-    std::string name;
-    int index;
-    std::unique_ptr<c_WzDbValue> cell;
-  };
+  bool Valid(int i) const { return i >= 0 && i < m_Table.GetColumnCount(); }
+
   const c_MemoryTable& m_Table;
-  std::vector<s_Bound> m_Bound;
+  mutable int m_Row = -1;
 };
 
 const c_MemoryTable& Table(int columns)
@@ -189,23 +221,16 @@ void BM_Filter(benchmark::State& state)
 {
   const c_MemoryTable& table = Table(static_cast<int>(state.range(0)));
   const int expected = Expected(table);
-  c_RowBinding binding(table);
-  ExprEval::Expression expression;
-  ExprEval::FunctionList functions;
-  functions.AddDefaultFunctions();
-  expression.SetFunctionList(&functions);
-  expression.SetExpVariableCallBack(&binding);
-  expression.Parse(kFilter);
+  c_MemoryReader reader(table);
+  c_WzDbExpressionEvaluate filter(kFilter, &reader);
+  filter.ParseExpression(nullptr);
   int selected = 0;
   for (auto _ : state)
   {
     selected = 0;
-    for (int r = 0; r < kRows; ++r)
-    {
-      binding.Refresh(r);
-      const c_WzDbValue& v = expression.Evaluate();
-      selected += (v.GetValueType() == c_WzDbValue::e_Int64 && v.GetInt64() != 0) ? 1 : 0;
-    }
+    reader.Rewind();
+    while (reader.ReadNext())
+      selected += filter.EvaulateFilter() ? 1 : 0;
     benchmark::DoNotOptimize(selected);
   }
   if (selected != expected)
@@ -217,22 +242,24 @@ void BM_Filter(benchmark::State& state)
 }
 BENCHMARK(BM_Filter)->Arg(4)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
-// The same rows refreshed into the same cells and tested by hand-written
-// code, as a floor for the cost of the evaluator itself.
+// The same rows read from the same reader into the same kind of cells and
+// tested by hand-written code, as a floor for the cost of the evaluator.
 void BM_HandWrittenFilter(benchmark::State& state)
 {
   const c_MemoryTable& table = Table(static_cast<int>(state.range(0)));
+  c_MemoryReader reader(table);
   c_WzDbValue population, name, code;
-  int p = table.GetPropertyIndex("Population"), n = table.GetPropertyIndex("Name"),
-      c = table.GetPropertyIndex("Code");
+  int p = reader.GetPropertyIndex("Population"), n = reader.GetPropertyIndex("Name"),
+      c = reader.GetPropertyIndex("Code");
   for (auto _ : state)
   {
     int selected = 0;
-    for (int r = 0; r < kRows; ++r)
+    reader.Rewind();
+    while (reader.ReadNext())
     {
-      table.GetValue(p, r, population);
-      table.GetValue(n, r, name);
-      table.GetValue(c, r, code);
+      reader.GetWzDbValueAs(p, c_WzDbValue::e_Int64, population);
+      reader.GetWzDbValueAs(n, c_WzDbValue::e_StringU8, name);
+      reader.GetWzDbValueAs(c, c_WzDbValue::e_StringU8, code);
       const char* text = name.GetStringU8();
       selected += (population.GetValueType() == c_WzDbValue::e_Int64 &&
                    population.GetInt64() > 1000 && (text[0] == 'A' || text[0] == 'a') &&
