@@ -241,7 +241,6 @@ public:
 
 private:
   int FindIndex(const char* destName) const;
-  void AppendCopies(const c_WzDbBindPropertyVector& other);
 
   std::vector<c_WzDbBindProperty*> m_Binds;
 };

@@ -2,43 +2,24 @@
 #include <wzdb/schema/c_WzDbBindProperty.h>
 
 #include <wzdb/frame/c_WzDbReader.h>
-#include "internal/WzCheckedIndex.h"
+#include "internal/WzOwnedList.h"
 #include "internal/WzNameCompare.h"
 
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 #include <wzdb/schema/c_WzDbNameValue.h>
 #include <wzdb/schema/c_WzDbProperty.h>
 
-namespace
-{
-// Equal ignoring ASCII letter case, as the schema's other name lookups.
-bool SameName(const char* a, const char* b)
-{
-  for (;; ++a, ++b)
-  {
-    if (WzNames::FoldAscii(*a) != WzNames::FoldAscii(*b))
-      return false;
-    if (*a == '\0')
-      return true;
-  }
-}
-}  // namespace
-
 c_WzDbBindPropertyVector::c_WzDbBindPropertyVector() = default;
 
 c_WzDbBindPropertyVector::c_WzDbBindPropertyVector(const c_WzDbBindPropertyVector& other)
 {
-  AppendCopies(other);
+  wzdb_schema::AppendCopies(m_Binds, other.m_Binds);
 }
 
 c_WzDbBindPropertyVector& c_WzDbBindPropertyVector::operator=(
     const c_WzDbBindPropertyVector& other)
 {
-  if (this != &other)
-  {
-    Clear();
-    AppendCopies(other);
-  }
+  wzdb_schema::AssignCopies(m_Binds, other.m_Binds);
   return *this;
 }
 
@@ -47,18 +28,9 @@ c_WzDbBindPropertyVector::~c_WzDbBindPropertyVector()
   Clear();
 }
 
-void c_WzDbBindPropertyVector::AppendCopies(const c_WzDbBindPropertyVector& other)
-{
-  m_Binds.reserve(m_Binds.size() + other.m_Binds.size());
-  for (const c_WzDbBindProperty* bind : other.m_Binds)
-    m_Binds.push_back(new c_WzDbBindProperty(*bind));
-}
-
 void c_WzDbBindPropertyVector::Clear()
 {
-  for (c_WzDbBindProperty* bind : m_Binds)
-    delete bind;
-  m_Binds.clear();
+  wzdb_schema::DeleteAll(m_Binds);
 }
 
 int c_WzDbBindPropertyVector::FindIndex(const char* destName) const
@@ -67,7 +39,7 @@ int c_WzDbBindPropertyVector::FindIndex(const char* destName) const
     return -1;
   for (size_t i = 0; i < m_Binds.size(); ++i)
   {
-    if (SameName(m_Binds[i]->GetDestColumnName(), destName))
+    if (WzNames::EqualsNoCase(m_Binds[i]->GetDestColumnName(), destName))
       return static_cast<int>(i);
   }
   return -1;

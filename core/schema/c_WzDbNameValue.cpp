@@ -1,7 +1,7 @@
 // Name-value entries and their owning collection.
 #include <wzdb/schema/c_WzDbNameValue.h>
 
-#include "internal/WzCheckedIndex.h"
+#include "internal/WzOwnedList.h"
 #include "internal/WzNameCompare.h"
 
 #include <wzdb/schema/c_WzDbProperty.h>
@@ -68,32 +68,19 @@ c_WzDbNameValueCollection::c_WzDbNameValueCollection() = default;
 
 c_WzDbNameValueCollection::c_WzDbNameValueCollection(const c_WzDbNameValueCollection& other)
 {
-  AppendCopies(other);
+  wzdb_schema::AppendCopies(m_Entries, other.m_Entries);
 }
 
 c_WzDbNameValueCollection& c_WzDbNameValueCollection::operator=(
     const c_WzDbNameValueCollection& other)
 {
-  if (this != &other)
-  {
-    Delete();
-    AppendCopies(other);
-  }
+  wzdb_schema::AssignCopies(m_Entries, other.m_Entries);
   return *this;
 }
 
 c_WzDbNameValueCollection::~c_WzDbNameValueCollection()
 {
   Delete();
-}
-
-void c_WzDbNameValueCollection::AppendCopies(const c_WzDbNameValueCollection& other)
-{
-  // Counted up front so that adding a collection to itself copies each entry once.
-  const size_t count = other.m_Entries.size();
-  m_Entries.reserve(m_Entries.size() + count);
-  for (size_t i = 0; i < count; ++i)
-    m_Entries.push_back(new c_WzDbNameValue(*other.m_Entries[i]));
 }
 
 void c_WzDbNameValueCollection::Add(c_WzDbNameValue* entry)
@@ -110,7 +97,7 @@ void c_WzDbNameValueCollection::Add(const c_WzDbNameValue& entry)
 int c_WzDbNameValueCollection::Add(const c_WzDbNameValueCollection& other)
 {
   const int count = other.GetCount();
-  AppendCopies(other);
+  wzdb_schema::AppendCopies(m_Entries, other.m_Entries);
   return count;
 }
 
@@ -178,9 +165,7 @@ const c_WzDbValue* c_WzDbNameValueCollection::GetValue(int index) const
 
 void c_WzDbNameValueCollection::Delete()
 {
-  for (c_WzDbNameValue* entry : m_Entries)
-    delete entry;
-  m_Entries.clear();
+  wzdb_schema::DeleteAll(m_Entries);
 }
 
 bool c_WzDbNameValueCollection::Delete(const char* name)

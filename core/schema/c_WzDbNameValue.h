@@ -121,7 +121,6 @@ private:
   int FindIndex(const char* name) const;
   // The entry with that name, or a new one appended; REQUIRES: name not null.
   c_WzDbNameValue* FindOrAdd(const char* name);
-  void AppendCopies(const c_WzDbNameValueCollection& other);
 
   std::vector<c_WzDbNameValue*> m_Entries;
 };

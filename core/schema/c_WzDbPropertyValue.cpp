@@ -1,7 +1,7 @@
 // Property-value entries, their owning vector and its XML feature fragment.
 #include <wzdb/schema/c_WzDbPropertyValue.h>
 
-#include "internal/WzCheckedIndex.h"
+#include "internal/WzOwnedList.h"
 #include "internal/WzXmlText.h"
 
 #include <wzdb/schema/c_WzDbClassDefinition.h>
@@ -37,17 +37,13 @@ c_WzDbPropertyValueVector::c_WzDbPropertyValueVector() = default;
 
 c_WzDbPropertyValueVector::c_WzDbPropertyValueVector(const c_WzDbPropertyValueVector& other)
 {
-  AppendCopies(other);
+  wzdb_schema::AppendCopies(m_Entries, other.m_Entries);
 }
 
 c_WzDbPropertyValueVector& c_WzDbPropertyValueVector::operator=(
     const c_WzDbPropertyValueVector& other)
 {
-  if (this != &other)
-  {
-    Clear();
-    AppendCopies(other);
-  }
+  wzdb_schema::AssignCopies(m_Entries, other.m_Entries);
   return *this;
 }
 
@@ -56,18 +52,9 @@ c_WzDbPropertyValueVector::~c_WzDbPropertyValueVector()
   Clear();
 }
 
-void c_WzDbPropertyValueVector::AppendCopies(const c_WzDbPropertyValueVector& other)
-{
-  m_Entries.reserve(m_Entries.size() + other.m_Entries.size());
-  for (const c_WzDbPropertyValue* entry : other.m_Entries)
-    m_Entries.push_back(new c_WzDbPropertyValue(*entry));
-}
-
 void c_WzDbPropertyValueVector::Clear()
 {
-  for (c_WzDbPropertyValue* entry : m_Entries)
-    delete entry;
-  m_Entries.clear();
+  wzdb_schema::DeleteAll(m_Entries);
 }
 
 int c_WzDbPropertyValueVector::FindIndex(const c_WzDbProperty* property) const

@@ -135,7 +135,6 @@ public:
 private:
   int FindIndex(const c_WzDbProperty* property) const;
   int FindIndex(const char* name) const;
-  void AppendCopies(const c_WzDbPropertyValueVector& other);
 
   std::vector<c_WzDbPropertyValue*> m_Entries;
 };

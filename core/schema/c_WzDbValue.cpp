@@ -2,6 +2,8 @@
 // rendering and parsing.
 #include <wzdb/schema/c_WzDbValue.h>
 
+#include "internal/WzOwnedList.h"
+
 #include <wzdb/platform/WzFormat.h>
 #include <wzdb/platform/WzUnicode.h>
 
@@ -807,7 +809,5 @@ bool c_WzDbValueContainer::RemoveValue(c_WzDbValue* value)
 
 void c_WzDbValueContainer::Empty()
 {
-  for (c_WzDbValue* value : m_Values)
-    delete value;
-  m_Values.clear();
+  wzdb_schema::DeleteAll(m_Values);
 }

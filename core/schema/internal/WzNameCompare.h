@@ -26,6 +26,18 @@ inline bool EqualsNoCase(const std::string& a, const char* b)
   return true;
 }
 
+// Equal ignoring ASCII letter case; both NUL-terminated texts.
+inline bool EqualsNoCase(const char* a, const char* b)
+{
+  for (;; ++a, ++b)
+  {
+    if (FoldAscii(*a) != FoldAscii(*b))
+      return false;
+    if (*a == '\0')
+      return true;
+  }
+}
+
 inline bool EqualsNoCase(const std::string& a, const std::string& b)
 {
   if (a.size() != b.size())

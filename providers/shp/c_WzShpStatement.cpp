@@ -1,0 +1,682 @@
+// The shapefile statement: preparation, dispatch and the reader of a select.
+#include "c_WzShpStatement.h"
+
+#include "c_WzShpConnection.h"
+#include "c_WzShpShape.h"
+
+#include <wzdb/geometry/c_Fgf.h>
+#include <wzdb/geometry/c_FgfRead.h>
+#include <wzdb/platform/WzUnicode.h>
+#include <wzdb/schema/c_WzDbClassDefinition.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <strings.h>
+
+namespace
+{
+// A double truncated toward zero into 64 bits, saturating; 0 for NaN.
+long long TruncateToInt64(double v)
+{
+  if (std::isnan(v))
+    return 0;
+  if (v >= 9223372036854775807.0)
+    return std::numeric_limits<long long>::max();
+  if (v <= -9223372036854775808.0)
+    return std::numeric_limits<long long>::min();
+  return static_cast<long long>(v);
+}
+
+// Whether the text (blanks around it allowed) is a plain integer.
+bool IsIntegerText(const char* s)
+{
+  while (*s == ' ')
+    ++s;
+  if (*s == '+' || *s == '-')
+    ++s;
+  if (*s < '0' || *s > '9')
+    return false;
+  while (*s >= '0' && *s <= '9')
+    ++s;
+  while (*s == ' ')
+    ++s;
+  return *s == '\0';
+}
+
+}  // namespace
+
+c_WzShpStatement::c_WzShpStatement(const c_WzShpConnection* connection, const char* table,
+                                   e_StatementType type)
+    : c_WzDbStatement(connection, type),
+      m_ClassDef(nullptr),
+      m_Record(-1),
+      m_RecordCount(0),
+      m_GeomColumn(-1),
+      m_PreparedBinds(nullptr),
+      m_PreparedBindCount(-1),
+      m_GeomRecord(-1),
+      m_UsePrepared(false),
+      m_FilterIsBox(false),
+      m_FilterBox{0, 0, 0, 0},
+      m_FilterBoxSet(false),
+      m_ErrCode(e_ErrNone),
+      m_RowsAffected(0)
+{
+  if (type != e_Sql && table)
+    m_TableName = table;
+}
+
+c_WzShpStatement::~c_WzShpStatement() = default;
+
+const c_WzShpConnection* c_WzShpStatement::GetShpConn() const
+{
+  return static_cast<const c_WzShpConnection*>(m_Connection);
+}
+
+DBFHandle c_WzShpStatement::GetDbfHandle() const
+{
+  return m_Connection ? GetShpConn()->GetDbfHandle() : nullptr;
+}
+
+SHPHandle c_WzShpStatement::GetShpHandle() const
+{
+  return m_Connection ? GetShpConn()->GetShpHandle() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Preparation
+
+bool c_WzShpStatement::PrepareDefinition()
+{
+  m_ClassDef = nullptr;
+  m_ColumnToField.clear();
+  m_Fields.clear();
+  m_GeomColumn = -1;
+  m_PreparedBinds = nullptr;
+  m_PreparedBindCount = -1;
+  if (!m_Connection)
+    return false;
+  m_ClassDef = GetShpConn()->DescribeWzDbClass(m_TableName.empty() ? nullptr
+                                                                    : m_TableName.c_str());
+  if (!m_ClassDef)
+    return false;
+
+  // Column -> DBF field, skipping fields the definition left out (names it
+  // already had), exactly as the description added them.
+  const c_wzdbClassProperties* props = m_ClassDef->GetProperties();
+  const int columns = props->GetCount();
+  m_ColumnToField.assign(static_cast<size_t>(columns), -3);
+  if (columns > 0)
+    m_ColumnToField[0] = -1;
+  int next = 1;
+  if (m_ClassDef->IsGeometryColumn() && columns > 1)
+  {
+    m_ColumnToField[1] = -2;
+    m_GeomColumn = 1;
+    next = 2;
+  }
+  DBFHandle dbf = GetDbfHandle();
+  if (dbf)
+  {
+    const int count = DBFGetFieldCount(dbf);
+    std::vector<std::string> seen;
+    for (int c = 0; c < next && c < columns; ++c)
+      seen.push_back(props->Get(c)->GetPropNameU8());
+    for (int f = 0; f < count; ++f)
+    {
+      c_WzShpDbfValue::s_Field field;
+      char name[XBASE_FLDNAME_LEN_READ + 1] = {0};
+      DBFGetFieldInfo(dbf, f, name, &field.m_Width, &field.m_Decimals);
+      field.m_Name = name;
+      field.m_Kind = DBFGetNativeFieldType(dbf, f);
+      m_Fields.push_back(field);
+      const bool duplicate = std::any_of(seen.begin(), seen.end(), [&](const std::string& s) {
+        return strcasecmp(s.c_str(), name) == 0;
+      });
+      if (duplicate)
+        continue;
+      seen.push_back(name);
+      if (next < columns)
+        m_ColumnToField[static_cast<size_t>(next++)] = f;
+    }
+  }
+  return true;
+}
+
+bool c_WzShpStatement::Prepare_Select()
+{
+  return PrepareDefinition();
+}
+
+bool c_WzShpStatement::Prepare_Insert()
+{
+  if (!PrepareDefinition())
+    return false;
+  PrepareBinds();
+  return true;
+}
+
+bool c_WzShpStatement::Prepare_Update()
+{
+  return Prepare_Insert();
+}
+
+bool c_WzShpStatement::Prepare_Delete()
+{
+  return Prepare_Insert();
+}
+
+bool c_WzShpStatement::Prepare_Sql()
+{
+  return false;
+}
+
+void c_WzShpStatement::FinalizeStatement() {}
+
+void c_WzShpStatement::Reset() {}
+
+void c_WzShpStatement::PrepareBinds()
+{
+  const c_WzDbBindPropertyVector* binds = GetBinds_Column();
+  m_PreparedBinds = binds;
+  m_PreparedBindCount = binds ? binds->GetCount() : 0;
+  DBFHandle dbf = GetDbfHandle();
+  if (!binds || !dbf || !m_ClassDef)
+    return;
+  const c_WzDbProperty* identity =
+      m_ClassDef->GetIdentityProperties()->GetCount() > 0
+          ? m_ClassDef->GetIdentityProperties()->Get(0)
+          : nullptr;
+  for (int i = 0; i < binds->GetCount(); ++i)
+  {
+    c_WzDbBindProperty* bind = const_cast<c_WzDbBindPropertyVector*>(binds)->Get(i);
+    const char* name = bind->GetDestColumnName();
+    int index = -3;
+    if (name)
+    {
+      index = DBFGetFieldIndex(dbf, name);
+      if (index < 0)
+      {
+        if (m_ClassDef->IsGeometryColumn() &&
+            strcasecmp(name, m_ClassDef->GetGeometryColumn()) == 0)
+          index = -2;
+        else if (identity && strcasecmp(name, identity->GetPropNameU8().c_str()) == 0)
+          index = -1;
+        else
+          index = -3;
+      }
+    }
+    bind->SetDestIndex(index);
+  }
+}
+
+void c_WzShpStatement::EnsureBindsPrepared()
+{
+  // Bindings added after Prepare would otherwise keep the destination 0 of
+  // a new binding, which is the first DBF field.
+  const c_WzDbBindPropertyVector* binds = GetBinds_Column();
+  if (binds != m_PreparedBinds || (binds ? binds->GetCount() : 0) != m_PreparedBindCount)
+    PrepareBinds();
+}
+
+// ---------------------------------------------------------------------------
+// Binding by index: not supported
+
+bool c_WzShpStatement::BindValue(int, const c_WzDbValue*, const c_WzDbProperty*) { return false; }
+bool c_WzShpStatement::BindNull(int) { return false; }
+bool c_WzShpStatement::BindValueInt64(int index, long long value)
+{
+  return BindValue(index, m_Values.NewValue(value), nullptr);
+}
+bool c_WzShpStatement::BindValueDouble(int index, double value)
+{
+  return BindValue(index, m_Values.NewValue(value), nullptr);
+}
+bool c_WzShpStatement::BindValueTextU8(int index, const char* text)
+{
+  return BindValue(index, m_Values.NewValue(text), nullptr);
+}
+bool c_WzShpStatement::BindValueTextU16(int index, const wchar_t* text)
+{
+  return BindValue(index, m_Values.NewValue(text), nullptr);
+}
+bool c_WzShpStatement::BindValueFgf(int index, void* fgf, unsigned int size, int)
+{
+  return BindValue(index, m_Values.NewValueFgf(fgf, size), nullptr);
+}
+bool c_WzShpStatement::BindValueBlob(int, void*, unsigned int) { return false; }
+bool c_WzShpStatement::BindEnvelope(const c_WzDbEnvelope*) { return false; }
+bool c_WzShpStatement::BindFilterValue(int, const c_WzDbValue*) { return false; }
+bool c_WzShpStatement::BindValue(const char*, const c_WzDbValue*) { return false; }
+
+// ---------------------------------------------------------------------------
+// Execution
+
+e_ExecuteResult c_WzShpStatement::Fail(e_ErrorCode code, const std::string& message)
+{
+  m_ErrCode = code;
+  m_ErrMessage = message;
+  m_RowsAffected = 0;
+  return e_Error;
+}
+
+e_ExecuteResult c_WzShpStatement::Execute()
+{
+  m_ErrCode = e_ErrNone;
+  m_ErrMessage.clear();
+  m_RowsAffected = 1;
+  switch (m_Type)
+  {
+    case e_Select:
+      return DoExecute_Select();
+    case e_Insert:
+      return DoExecute_Insert();
+    case e_Update:
+      return DoExecute_Update();
+    case e_Delete:
+      return DoExecute_Delete();
+    case e_Sql:
+      return DoExecute_SQL();
+    default:
+      return Fail(e_ErrNotSupported, "unknown statement type");
+  }
+}
+
+e_ExecuteResult c_WzShpStatement::ExecuteNonQuery()
+{
+  return Execute();
+}
+
+e_ExecuteResult c_WzShpStatement::DoExecute_SQL()
+{
+  return Fail(e_ErrNotSupported, "SQL statements are not supported by shapefiles");
+}
+
+unsigned int c_WzShpStatement::GetRowsAffected()
+{
+  return m_RowsAffected;
+}
+
+const c_WzDbReader* c_WzShpStatement::GetLastInsertReader()
+{
+  return nullptr;
+}
+
+const char* c_WzShpStatement::GetLastErrMessage()
+{
+  return m_ErrMessage.c_str();
+}
+
+int c_WzShpStatement::GetLastErrCode()
+{
+  return m_ErrCode;
+}
+
+e_ExecuteResult c_WzShpStatement::DoExecute_Select()
+{
+  m_Record = -1;
+  m_GeomRecord = -1;
+  m_RecordCount = 0;
+  if (!m_ClassDef)
+    return e_Done;
+  if (SHPHandle shp = GetShpHandle())
+    m_RecordCount = shp->nRecords;
+  else if (DBFHandle dbf = GetDbfHandle())
+    m_RecordCount = DBFGetRecordCount(dbf);
+  m_RecordCount = std::max(m_RecordCount, 0);
+
+  m_UsePrepared = false;
+  m_FilterIsBox = false;
+  m_FilterBoxSet = false;
+  if (m_IsIntersectFilter)
+  {
+    m_FilterGeomIndex = m_GeomColumn;
+    m_UsePrepared = m_IntersectPrepared.IsPrepared() || m_IntersectPrepared.Prepare(m_IntersectGeometry);
+    const c_Fgf& fgf = m_IntersectGeometry.GetFgf();
+    m_FilterBoxSet =
+        fgf.GetEnvelope(m_FilterBox[0], m_FilterBox[1], m_FilterBox[2], m_FilterBox[3]);
+    // An axis-aligned rectangle holds every geometry whose box lies in it.
+    if (m_FilterBoxSet && fgf.GetType() == c_Fgf::Gtype_Polygon &&
+        fgf.GetFgf_count() == 12 + 4 + 5 * 16 && fgf.GetDim() == c_Fgf::CoordDim_XY)
+    {
+      const char* p = fgf.GetFgf_data() + 16;
+      bool box = true;
+      for (int k = 0; k < 5 && box; ++k)
+      {
+        double xy[2];
+        std::memcpy(xy, p + 16 * k, 16);
+        box = (xy[0] == m_FilterBox[0] || xy[0] == m_FilterBox[1]) &&
+              (xy[1] == m_FilterBox[2] || xy[1] == m_FilterBox[3]);
+      }
+      m_FilterIsBox = box && m_FilterBox[0] < m_FilterBox[1] && m_FilterBox[2] < m_FilterBox[3];
+    }
+  }
+  return m_RecordCount > 0 ? e_Row : e_Done;
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+long long c_WzShpStatement::GetDataEpochTime() const
+{
+  return 0;
+}
+
+int c_WzShpStatement::GetPropertyIndex(const std::string& name) const
+{
+  return GetPropertyIndex(name.c_str());
+}
+
+int c_WzShpStatement::GetPropertyIndex(const char* name) const
+{
+  if (!m_ClassDef || !name)
+    return -1;
+  const c_WzDbProperty* prop = m_ClassDef->GetProperties()->Find(name);
+  return prop ? m_ClassDef->GetProperties()->FindPropertyIndex(prop) : -1;
+}
+
+int c_WzShpStatement::GetPropertyCount() const
+{
+  return m_ClassDef ? m_ClassDef->GetProperties()->GetCount() : 0;
+}
+
+const char* c_WzShpStatement::GetPropertyName(int i) const
+{
+  if (i < 0 || i >= GetPropertyCount())
+    return nullptr;
+  return m_ClassDef->GetProperties()->Get(i)->GetPropNameU8().c_str();
+}
+
+c_WzDbValue::e_WzDbValueType c_WzShpStatement::GetColumnType(int i) const
+{
+  if (i < 0 || i >= GetPropertyCount())
+    return c_WzDbValue::e_Null;
+  return m_ClassDef->GetProperties()->Get(i)->GetValueType();
+}
+
+c_WzDbValue::e_WzDbValueType c_WzShpStatement::GetValueType(int i) const
+{
+  return IsNull(i) ? c_WzDbValue::e_Null : GetColumnType(i);
+}
+
+bool c_WzShpStatement::CloseReader() const
+{
+  return true;
+}
+
+int c_WzShpStatement::ReaderIndexToDbfIndex(int i) const
+{
+  if (i <= 0)
+    return -1;
+  if (i >= static_cast<int>(m_ColumnToField.size()))
+    return -3;
+  return m_ColumnToField[static_cast<size_t>(i)];
+}
+
+bool c_WzShpStatement::ReadRecordBox(int record, int& shapeType, double box[4]) const
+{
+  // The record header, the shape type and the box (or the point) that
+  // start every record; read without reading the whole shape.
+  SHPHandle shp = GetShpHandle();
+  if (!shp || record < 0 || record >= shp->nRecords || !shp->panRecOffset)
+    return false;
+  unsigned char bytes[8 + 4 + 32];
+  const SAOffset offset = shp->panRecOffset[record];
+  const unsigned int size = shp->panRecSize ? shp->panRecSize[record] : 0;
+  if (offset == 0 || size < 4)
+    return false;
+  if (shp->sHooks.FSeek(shp->fpSHP, offset, SEEK_SET) != 0)
+    return false;
+  const SAOffset wanted = std::min<SAOffset>(sizeof(bytes), 8 + size);
+  if (shp->sHooks.FRead(bytes, 1, wanted, shp->fpSHP) != wanted)
+    return false;
+  int32_t type;
+  std::memcpy(&type, bytes + 8, 4);
+  shapeType = type;
+  if (type == SHPT_NULL)
+    return true;
+  double v[4];
+  const int family = c_WzShpShape::GetFamily(type);
+  if (family == SHPT_POINT)
+  {
+    if (wanted < 8 + 4 + 16)
+      return false;
+    std::memcpy(v, bytes + 12, 16);
+    box[0] = box[1] = v[0];
+    box[2] = box[3] = v[1];
+    return true;
+  }
+  if (wanted < sizeof(bytes))
+    return false;
+  std::memcpy(v, bytes + 12, 32);  // xmin, ymin, xmax, ymax
+  box[0] = v[0];
+  box[1] = v[2];
+  box[2] = v[1];
+  box[3] = v[3];
+  return true;
+}
+
+void c_WzShpStatement::LoadGeometry() const
+{
+  if (m_GeomColumn < 0)
+    return;
+  c_ColumnBuffer* buff = GetColumnBuff(m_GeomColumn);
+  if (m_GeomRecord == m_Record)
+    return;
+  m_GeomRecord = m_Record;
+  SHPHandle shp = GetShpHandle();
+  SHPObject* shape = shp && m_Record >= 0 ? SHPReadObject(shp, m_Record) : nullptr;
+  c_WzShpShape::ToFgf(shape, buff->m_Geometry.GetFgf());
+  if (shape)
+    SHPDestroyObject(shape);
+}
+
+bool c_WzShpStatement::PassesIntersect() const
+{
+  LoadGeometry();
+  const c_WzDbGeometry& geom = GetColumnBuff(m_GeomColumn)->m_Geometry;
+  if (geom.IsNull())
+    return true;
+  const c_Fgf& fgf = geom.GetFgf();
+  if (m_FilterIsBox && !fgf.IsEmpty())
+  {
+    double b[4];
+    if (fgf.GetEnvelope(b[0], b[1], b[2], b[3]) && b[0] >= m_FilterBox[0] &&
+        b[1] <= m_FilterBox[1] && b[2] >= m_FilterBox[2] && b[3] <= m_FilterBox[3])
+      return true;
+  }
+  if (m_UsePrepared)
+    return m_IntersectPrepared.Intersect(fgf.GetFgf_data(), fgf.GetFgf_count());
+  return geom.Intersect(m_IntersectGeometry);
+}
+
+bool c_WzShpStatement::ReadNext() const
+{
+  DBFHandle dbf = GetDbfHandle();
+  while (true)
+  {
+    ++m_Record;
+    if (m_Record >= m_RecordCount)
+    {
+      m_Record = m_RecordCount;
+      return false;
+    }
+    if (m_IsIntersectFilter)
+    {
+      if (m_FilterGeomIndex < 0)
+        return false;  // no geometry column: nothing can intersect
+      // Records whose stored box misses the filter's are passed over
+      // without reading their shape.
+      int type = -1;
+      double box[4];
+      if (m_FilterBoxSet && ReadRecordBox(m_Record, type, box) && type != SHPT_NULL &&
+          (box[1] < m_FilterBox[0] || box[0] > m_FilterBox[1] || box[3] < m_FilterBox[2] ||
+           box[2] > m_FilterBox[3]))
+        continue;
+    }
+    if (dbf)
+    {
+      if (m_Record >= DBFGetRecordCount(dbf))
+        continue;
+      if (DBFIsRecordDeleted(dbf, m_Record))
+        continue;
+    }
+    if (!m_IsIntersectFilter || PassesIntersect())
+      return true;
+  }
+}
+
+const char* c_WzShpStatement::ReadDbfText(int i, int& field) const
+{
+  field = ReaderIndexToDbfIndex(i);
+  DBFHandle dbf = GetDbfHandle();
+  if (field < 0 || !dbf || m_Record < 0 || m_Record >= m_RecordCount ||
+      m_Record >= DBFGetRecordCount(dbf))
+    return nullptr;
+  return DBFReadStringAttribute(dbf, m_Record, field);
+}
+
+bool c_WzShpStatement::IsNull(int i) const
+{
+  if (!m_ClassDef || i < 0 || i >= GetPropertyCount())
+    return true;
+  if (i == 0)
+    return m_RecordCount < 1;
+  if (i == m_GeomColumn)
+    return GetGeometry(i)->IsNull();
+  int field;
+  const char* text = ReadDbfText(i, field);
+  if (!text)
+    return true;
+  // A blank field holds no value, whatever its type.
+  if (text[std::strspn(text, " ")] == '\0')
+    return true;
+  return DBFIsAttributeNULL(GetDbfHandle(), m_Record, field) != 0;
+}
+
+long long c_WzShpStatement::GetInt64(int i) const
+{
+  if (i <= 0)
+    return m_Record;
+  int field;
+  const char* text = ReadDbfText(i, field);
+  if (!text)
+    return 0;
+  if (m_Fields[static_cast<size_t>(field)].m_Kind == 'L')
+  {
+    // Logical fields: T, t, Y, y are true; everything else is false.
+    const char c = *text;
+    return (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
+  }
+  if (IsIntegerText(text))
+  {
+    errno = 0;
+    return std::strtoll(text, nullptr, 10);  // saturates on overflow
+  }
+  return TruncateToInt64(std::atof(text));
+}
+
+double c_WzShpStatement::GetDouble(int i) const
+{
+  if (i <= 0)
+    return 0;
+  int field;
+  const char* text = ReadDbfText(i, field);
+  return text ? std::atof(text) : 0;
+}
+
+const char* c_WzShpStatement::GetStringU8(int i) const
+{
+  c_ColumnBuffer* buff = GetColumnBuff(i);
+  int field;
+  const char* text = ReadDbfText(i, field);
+  if (text)
+    buff->m_TextU8.assign(text);
+  else
+    buff->m_TextU8.clear();
+  return buff->m_TextU8.c_str();
+}
+
+const wchar_t* c_WzShpStatement::GetStringU16(int i) const
+{
+  c_ColumnBuffer* buff = GetColumnBuff(i);
+  int field;
+  const char* text = ReadDbfText(i, field);
+  buff->m_TextU16.clear();
+  if (text)
+    WzAppendUtf8AsWide(buff->m_TextU16, text, std::strlen(text));
+  return buff->m_TextU16.c_str();
+}
+
+const c_WzDbDateTime* c_WzShpStatement::GetDateTime(int i) const
+{
+  c_ColumnBuffer* buff = GetColumnBuff(i);
+  c_WzDbDateTime& d = buff->m_DateTime;
+  d.Clear();
+  d.SetSeconds(0);
+  int field;
+  const char* text = ReadDbfText(i, field);
+  if (!text)
+    return &d;
+  for (int k = 0; k < 8; ++k)
+    if (text[k] < '0' || text[k] > '9')
+      return &d;
+  auto number = [&](int from, int count) {
+    int v = 0;
+    for (int k = from; k < from + count; ++k)
+      v = v * 10 + (text[k] - '0');
+    return v;
+  };
+  const int year = number(0, 4);
+  const int month = number(4, 2);
+  const int day = number(6, 2);
+  if (month <= 12 && day <= 31)
+  {
+    d.SetYear(static_cast<short>(year));
+    d.SetMonth(static_cast<char>(month));
+    d.SetDay(static_cast<char>(day));
+  }
+  return &d;
+}
+
+const char* c_WzShpStatement::GetDateTimeText(int i) const
+{
+  const c_WzDbDateTime* d = GetDateTime(i);
+  c_ColumnBuffer* buff = GetColumnBuff(i);
+  d->ToString(buff->m_TextU8);
+  return buff->m_TextU8.c_str();
+}
+
+const void* c_WzShpStatement::GetBlob(int, unsigned int& size) const
+{
+  size = 0;
+  return nullptr;
+}
+
+const c_WzDbGeometry* c_WzShpStatement::GetGeometry(int i) const
+{
+  c_ColumnBuffer* buff = GetColumnBuff(i < 0 ? 0 : i);
+  if (i <= 0 || i != m_GeomColumn || m_Record < 0 || m_Record >= m_RecordCount)
+  {
+    if (i == m_GeomColumn)
+      m_GeomRecord = -1;
+    buff->m_Geometry.GetFgf().SetFgf(nullptr, 0);
+    buff->m_Geometry.SetNull();
+    return &buff->m_Geometry;
+  }
+  LoadGeometry();
+  return &buff->m_Geometry;
+}
+
+const char* c_WzShpStatement::GetGeometryFgf(int i, int& size) const
+{
+  const c_WzDbGeometry* geom = GetGeometry(i);
+  size = geom->GetFgf_count();
+  return geom->GetFgf_data();
+}
