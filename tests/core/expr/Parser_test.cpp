@@ -1,0 +1,372 @@
+// Tokenizing and parsing: token kinds, texts, values and positions; the tree
+// each precedence rule builds; syntax errors and where they point; the
+// nesting limit.
+#include <wzdb/expr/Parser.h>
+
+#include "expr_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace ExprEval;
+using exprtest::Failure;
+using exprtest::Raises;
+
+namespace
+{
+struct s_Tok
+{
+  int kind;
+  std::uint64_t start;
+  std::uint64_t end;
+  std::string text;  // identifier text, or the literal's text form
+};
+
+std::vector<s_Tok> Tokens(const std::string& text)
+{
+  Expression e;
+  Parser p(&e);
+  p.Tokenize(text);
+  std::vector<s_Tok> out;
+  for (std::int64_t i = 0; i < p.GetTokenCount(); ++i)
+  {
+    const Token& t = p.GetToken(i);
+    std::string s = t.GetText();
+    if (t.GetKind() == Token::e_Literal)
+    {
+      if (t.GetValue().GetValueType() == c_WzDbValue::e_StringU8)
+        s = std::string("'") + t.GetValue().GetStringU8() + "'";
+      else
+        t.GetValue().AppendAsText(s);
+    }
+    out.push_back({t.GetKind(), t.GetStart(), t.GetEnd(), s});
+  }
+  return out;
+}
+
+std::string Kinds(const std::string& text)
+{
+  std::string out;
+  for (const s_Tok& t : Tokens(text))
+    out += (out.empty() ? "" : " ") + std::to_string(t.kind) + (t.text.empty() ? "" : ":" + t.text);
+  return out;
+}
+}  // namespace
+
+TEST(Parser, NullExpressionIsRefused)
+{
+  EXPECT_TRUE(Raises([] { Parser p(nullptr); }, Failure(4, -1, -1, "Parser::Parser")));
+}
+
+TEST(Parser, SymbolsAndTheirPositions)
+{
+  std::vector<s_Tok> t = Tokens("(a<>b)<=c>=d<e>f=g+h-i*j/k^l&m,n;");
+  std::vector<int> kinds;
+  for (const s_Tok& x : t)
+    kinds.push_back(x.kind);
+  EXPECT_EQ((std::vector<int>{1, 27, 7, 27, 2, 9, 27, 11, 27, 8, 27, 10, 27, 3, 27, 4, 27, 5, 27,
+                              6, 27, 12, 27, 13, 27, 14, 27, 15, 27, 16}),
+            kinds);
+  EXPECT_EQ(2u, t[2].start);  // <> spans two characters
+  EXPECT_EQ(3u, t[2].end);
+  EXPECT_EQ(6u, t[5].start);
+  EXPECT_EQ(7u, t[5].end);
+  EXPECT_EQ("3 3", Kinds("=="));  // no double equals
+}
+
+TEST(Parser, KeywordsNeedABlankAfterThem)
+{
+  const struct
+  {
+    const char* text;
+    const char* kinds;
+  } cases[] = {
+      {"a AND b", "27:a 17 27:b"},
+      {"a Or b", "27:a 18 27:b"},
+      {"NOT a", "19 27:a"},
+      {"a like b", "27:a 24 27:b"},
+      {"a not  like b", "27:a 25 27:b"},
+      {"a not likeb", "27:a 19 27:likeb"},
+      {"a intersect b", "27:a 26 27:b"},
+      {"a intersect", "27:a 27:intersect"},  // nothing after it
+      {"a is b", "27:a 20 27:b"},
+      {"a IS  NOT b", "27:a 21 27:b"},
+      {"a is null", "27:a 22"},
+      {"a is NULL\t", "27:a 22"},
+      {"a is not null", "27:a 23"},
+      {"a is not null)", "27:a 21 27:null 2"},  // null must be followed by a blank
+      {"a is nullx", "27:a 20 27:nullx"},
+      {"x like'a'", "27:x 27:like 28:'a'"},
+      {"and(x)", "27:and 1 27:x 2"},
+      {"a andb", "27:a 27:andb"},
+      {"island ", "27:island"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.kinds, Kinds(c.text)) << c.text;
+}
+
+TEST(Parser, KeywordPositionsEndAfterThePhrase)
+{
+  std::vector<s_Tok> t = Tokens("x is not null");
+  ASSERT_EQ(2u, t.size());
+  EXPECT_EQ(2u, t[1].start);
+  EXPECT_EQ(13u, t[1].end);
+  t = Tokens("a  and  b");
+  EXPECT_EQ(3u, t[1].start);
+  EXPECT_EQ(6u, t[1].end);
+  EXPECT_EQ(8u, t[2].start);
+  t = Tokens("a is  not  b");
+  EXPECT_EQ(2u, t[1].start);
+  EXPECT_EQ(9u, t[1].end);
+  EXPECT_EQ(11u, t[2].start);
+}
+
+TEST(Parser, IdentifiersKeepCaseAndTakeDotsBeforeLetters)
+{
+  EXPECT_EQ("27:Table.Column", Kinds("Table.Column"));
+  EXPECT_EQ("27:a._b.c2", Kinds("a._b.c2"));
+  EXPECT_EQ("27:a 28:0.50", Kinds("a.5"));  // a dot before a digit starts a number
+  EXPECT_EQ("27:a 28:0.00 28:0.00 27:b", Kinds("a..b"));
+  EXPECT_EQ("27:_x1", Kinds("_x1"));
+}
+
+TEST(Parser, NumbersHaveNoExponent)
+{
+  EXPECT_EQ("28:1 27:e5", Kinds("1e5"));
+  EXPECT_EQ("28:12 28:3.40", Kinds("12 3.4"));
+  EXPECT_EQ("28:0.00", Kinds("."));
+  EXPECT_EQ("28:5.00", Kinds("5."));
+  EXPECT_EQ("28:1.20 28:0.30", Kinds("1.2.3"));
+
+  Expression e;
+  Parser p(&e);
+  p.Tokenize("9223372036854775807 9223372036854775808 0.1 3.14159 "
+             "1.00000000000000000000000000000000000000000000000000000000000001");
+  ASSERT_EQ(5, p.GetTokenCount());
+  EXPECT_TRUE(exprtest::IsInt(p.GetToken(0).GetValue(), std::numeric_limits<long long>::max()));
+  // Beyond the 64-bit range an integer becomes the double of its digits.
+  EXPECT_TRUE(exprtest::IsDouble(p.GetToken(1).GetValue(), 9223372036854775808.0));
+  EXPECT_TRUE(exprtest::IsDouble(p.GetToken(2).GetValue(), 0.1));
+  EXPECT_TRUE(exprtest::IsDouble(p.GetToken(3).GetValue(), 3.14159));
+  EXPECT_TRUE(exprtest::IsDouble(p.GetToken(4).GetValue(), 1.0));
+
+  std::string huge(400, '9');
+  p.Tokenize(huge + " 0." + std::string(400, '0') + "1 " + huge + "." + huge);
+  EXPECT_TRUE(exprtest::IsDouble(p.GetToken(0).GetValue(), std::numeric_limits<double>::infinity()));
+  EXPECT_TRUE(exprtest::IsDouble(p.GetToken(1).GetValue(), 0.0));
+  EXPECT_TRUE(exprtest::IsDouble(p.GetToken(2).GetValue(), std::numeric_limits<double>::infinity()));
+}
+
+TEST(Parser, TextLiteralsAndBackslashes)
+{
+  const struct
+  {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"'abc'", "abc"},
+      {"''", ""},
+      {"'a\\\\b'", "a\\b"},
+      {"'a\\tb\\nc'", "a\tb\nc"},
+      {"'a\\xb'", "a\\xb"},
+      {"'a\\'", "a\\"},  // \' ends the literal
+      {"'#no comment'", "#no comment"},
+      {"'\xC3\xA9t\xC3\xA9'", "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const auto& c : cases)
+  {
+    Expression e;
+    Parser p(&e);
+    p.Tokenize(c.text);
+    ASSERT_EQ(1, p.GetTokenCount()) << c.text;
+    const c_WzDbValue& v = p.GetToken(0).GetValue();
+    EXPECT_EQ(c_WzDbValue::e_StringU8, v.GetValueType());
+    EXPECT_EQ(std::string(c.value), v.GetStringU8()) << c.text;
+    EXPECT_EQ(0u, p.GetToken(0).GetStart());
+    EXPECT_EQ(std::string(c.text).size() - 1, p.GetToken(0).GetEnd());
+  }
+}
+
+TEST(Parser, CommentsRunToTheLineEnd)
+{
+  EXPECT_EQ("27:a 4 27:b", Kinds("a # the rest ( is ignored\n+ b"));
+  EXPECT_EQ("27:a 4 27:b", Kinds("a #\r+ b # last"));
+  EXPECT_EQ("", Kinds("# only a comment"));
+  EXPECT_EQ("", Kinds(" \t\r\n"));
+}
+
+TEST(Parser, TokenizingFailures)
+{
+  Expression e;
+  Parser p(&e);
+  EXPECT_TRUE(Raises([&] { p.Tokenize(""); }, Failure(10)));
+  EXPECT_TRUE(Raises([&] { p.Tokenize("a ! b"); }, Failure(11, 2, 2)));
+  EXPECT_TRUE(Raises([&] { p.Tokenize("a = \"b\""); }, Failure(11, 4, 4)));
+  EXPECT_TRUE(Raises([&] { p.Tokenize("x = 'abc"); }, Failure(11, 8, 8)));
+  EXPECT_TRUE(Raises([&] { p.Tokenize("'abc\\"); }, Failure(11, 5, 5)));
+  EXPECT_TRUE(Raises([&] { p.Tokenize(std::string("a\0b", 3)); }, Failure(11, 1, 1)));
+  EXPECT_TRUE(Raises([&] { p.Tokenize("\xC3\xA9"); }, Failure(11, 0, 0)));
+}
+
+TEST(Parser, PrecedenceAndGrouping)
+{
+  exprtest::c_Calc calc;
+  calc.Set("a", c_WzDbValue());
+  calc.Set("b", c_WzDbValue());
+  calc.Set("c", c_WzDbValue());
+  const struct
+  {
+    const char* text;
+    const char* tree;
+  } cases[] = {
+      {"1 + 2 * 3", "+(1,*(2,3))"},
+      {"1 - 2 - 3", "-(-(1,2),3)"},
+      {"8 / 4 / 2", "/(/(8,4),2)"},
+      {"2 ^ 3 ^ 2", "^(^(2,3),2)"},
+      {"- 2 ^ 2", "neg(^(2,2))"},
+      {"-2 * 3", "*(neg(2),3)"},
+      {"2 * - 3", "*(2,neg(3))"},
+      {"3 - - 2", "-(3,neg(2))"},
+      {"2 ^ -1", "^(2,neg(1))"},
+      {"+ + 4", "4"},
+      {"a = b = c", "=(a,=(b,c))"},
+      {"a < b < c", "<(<(a,b),c)"},
+      {"a or b or c", "or(a,or(b,c))"},
+      {"a and b or c", "or(and(a,b),c)"},
+      {"a = 1 and not b = 2", "and(=(a,1),not(=(b,2)))"},
+      {"not a = 1", "not(=(a,1))"},
+      {"a = b < c", "=(a,<(b,c))"},
+      {"a < b + 1", "<(a,+(b,1))"},
+      {"a is null", "isnull(a)"},
+      {"a + 1 is not null", "isnotnull(+(a,1))"},
+      {"a is not b", "isnot(a,b)"},
+      {"a not like 'x%'", "notlike(a,'x%')"},
+      {"a intersect b", "intersect(a,b)"},
+      {"(1 + 2) * 3", "*(+(1,2),3)"},
+      {"((a))", "a"},
+      {"not (a)", "not(a)"},
+      {"a; b;", "multi(a,b)"},
+      {"a = 1; (b; c)", "multi(=(a,1),multi(b,c))"},
+      {"abs(a) + max(1, 2, 3)", "+(abs/1,max/3)"},
+      {"a >= 1 and a <= 2", "and(>=(a,1),<=(a,2))"},
+      {"a <> -1", "<>(a,neg(1))"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.tree, calc.Tree(c.text)) << c.text;
+}
+
+TEST(Parser, SyntaxErrorsAndWhereTheyPoint)
+{
+  exprtest::c_Calc calc;
+  const struct
+  {
+    const char* text;
+    exprtest::s_Failure failure;
+  } cases[] = {
+      {"1e5", Failure(15, 1, 2)},           // the number 1, then the identifier e5
+      {"( 1 + 2", Failure(16, 6, 6)},       // at the last token
+      {"1 + 2 )", Failure(16, 6, 6)},       // at the closing parenthesis
+      {"(1))+((2)", Failure(16, 3, 3)},
+      {"a b + 1", Failure(15, 4, 4)},       // at the token after the range
+      {"a;;b", Failure(15, 2, 2)},
+      {"; a", Failure(15, 0, 0)},
+      {"abs(1,)", Failure(15, 6, 6)},
+      {"abs(,1)", Failure(15, 4, 4)},
+      {"1 +", Failure(15, 0, 2)},
+      {"* 2", Failure(15, 0, 2)},
+      {"a = ", Failure(15, 0, 2)},
+      {"a not b", Failure(15, 0, 6)},
+      {"()", Failure(15, 0, 1)},
+      {"(1)(2)", Failure(15, 0, 2)},
+      {"abs(1) 2", Failure(15, 0, 7)},
+      {"is null", Failure(15, 0, 7)},
+      {"a is null 5", Failure(15, 10, 10)}, // nothing may follow a null test
+      {"x like'a'", Failure(15, 2, 8)},
+      {"a is", Failure(15, 2, 3)},
+      {"&a", Failure(15, 1, 1)},
+      {"abs(&1)", Failure(15, 4, 5)},
+      {"abs(& a b)", Failure(15, 4, 8)},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_TRUE(Raises([&] { calc.expression.Parse(c.text); }, c.failure)) << c.text;
+    EXPECT_FALSE(calc.expression.IsParsed()) << c.text;
+  }
+}
+
+TEST(Parser, EmptyTextsAndMissingLists)
+{
+  exprtest::c_Calc calc;
+  for (const char* text : {"", "   ", "# just a comment", "\n#x\n"})
+    EXPECT_TRUE(Raises([&] { calc.expression.Parse(text); }, Failure(10))) << text;
+
+  Expression bare;
+  EXPECT_TRUE(Raises([&] { bare.Parse("x + 1"); }, Failure(7, 0, 0)));
+  EXPECT_TRUE(Raises([&] { bare.Parse("f(1)"); }, Failure(8, 0, 0)));
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("1 + nosuch(2)"); }, Failure(2, 4, 9, "nosuch")));
+  // Names are exact: there is no lower-case concat.
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("concat('a', 'b')"); }, Failure(2, 0, 5, "concat")));
+  // not(a) is a call of a function named not.
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("not(a)"); }, Failure(2, 0, 2, "not")));
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("1 (2)"); }, Failure(2, 0, 0, "")));
+}
+
+TEST(Parser, ArgumentCountsAreChecked)
+{
+  exprtest::c_Calc calc;
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("abs()"); }, Failure(12, 3, 4, "abs")));
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("x + mod(1, 2, 3)"); },
+                     Failure(12, 7, 15, "mod")));
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("min(1)"); }, Failure(12, 3, 5, "min")));
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("abs(&x)"); }, Failure(12, 3, 6, "abs")));
+  EXPECT_NO_THROW(calc.expression.Parse("max(1, 2, 3, 4, 5, (6), abs(-7))"));
+  EXPECT_TRUE(exprtest::IsDouble(calc.expression.Evaluate(), 7.0));
+}
+
+TEST(Parser, NestingBeyondTheLimitIsASyntaxError)
+{
+  exprtest::c_Calc calc;
+  const int limit = Parser::MaxDepth;
+
+  // Within the limit: parentheses and signs parse and evaluate.
+  std::string ok = std::string(limit - 1, '(') + "1" + std::string(limit - 1, ')');
+  EXPECT_TRUE(exprtest::IsInt(calc.Eval(ok), 1));
+  std::string minus;
+  for (int i = 0; i < limit - 2; ++i)
+    minus += "- ";
+  EXPECT_TRUE(exprtest::IsInt(calc.Eval(minus + "3"), 3));  // an even count
+
+  // One level more fails at the first token of the range beyond the limit
+  // (the whole text is the first level, each parenthesis pair one more).
+  std::string deep = std::string(limit, '(') + "1" + std::string(limit, ')');
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse(deep); }, Failure(15, limit, limit)));
+
+  // 100,000 opening parentheses, balanced or not, and long chains.
+  std::string open(100000, '(');
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse(open + "1" + std::string(100000, ')')); },
+                     Failure(15, limit, limit)));
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse(open + "1"); }, Failure(16, 100000, 100000)));
+  std::string negations;
+  for (int i = 0; i < 100000; ++i)
+    negations += "-";
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse(negations + "1"); }, Failure(15, limit, limit)));
+  std::string sum = "1";
+  for (int i = 0; i < 100000; ++i)
+    sum += "+1";
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse(sum); }, Failure(15, 0, 0)));
+  std::string call;
+  for (int i = 0; i < 100000; ++i)
+    call += "abs(";
+  call += "1" + std::string(100000, ')');
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse(call); }, Failure(15, 4000, 4002)));
+  EXPECT_FALSE(calc.expression.IsParsed());
+
+  // A chain a little below the limit evaluates and is deleted without trouble.
+  std::string shortSum = "1";
+  for (int i = 0; i < limit - 2; ++i)
+    shortSum += "+1";
+  EXPECT_TRUE(exprtest::IsInt(calc.Eval(shortSum), limit - 1));
+}
