@@ -18,3 +18,5 @@ echo "-- every row"
 "$wzdb" dump "$sample"
 echo "-- rows inside the box 5,45,11,48 (Switzerland)"
 "$wzdb" dump "$sample" --bbox 5,45,11,48 --columns NAME,POP,FOUNDED
+echo "-- rows where POP > 100000 and NAME like 'B%'"
+"$wzdb" dump "$sample" --filter "POP > 100000 and NAME like 'B%'" --columns NAME,POP

@@ -8,12 +8,15 @@
 //   wzdb dump <file.shp> [options]     rows as tab-separated text
 //       --columns a,b,c   only these columns
 //       --bbox x1,y1,x2,y2  only rows whose geometry meets the box
+//       --filter EXPR     only rows for which the expression holds
+//                         (e.g. "POP > 100000 and NAME like 'B%'")
 //       --limit N         at most N rows
 #include <wzdb/frame/c_WzDb.h>
 #include <wzdb/frame/c_WzDbConnection.h>
 #include <wzdb/frame/c_WzDbException.h>
 #include <wzdb/frame/c_WzDbProvider.h>
 #include <wzdb/frame/c_WzDbStatement.h>
+#include <wzdb/expr/c_WzDbExpressionEvaluate.h>
 #include <wzdb/geometry/c_WzDbGeometry.h>
 #include <wzdb/schema/c_WzDbBindProperty.h>
 #include <wzdb/schema/c_WzDbClassDefinition.h>
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +43,8 @@ int Usage()
                "       wzdb sample <file.shp>\n"
                "       wzdb describe <file.shp>\n"
                "       wzdb json <file.shp>\n"
-               "       wzdb dump <file.shp> [--columns a,b] [--bbox x1,y1,x2,y2] [--limit N]\n");
+               "       wzdb dump <file.shp> [--columns a,b] [--bbox x1,y1,x2,y2] [--filter EXPR]\n"
+               "                 [--limit N]\n");
   return 2;
 }
 
@@ -136,7 +141,7 @@ int CmdJson(const std::string& path)
 
 int CmdDump(const std::string& path, int argc, char** argv)
 {
-  std::string columns;
+  std::string columns, filter;
   c_WzDbEnvelope box;
   long long limit = -1;
   for (int i = 0; i < argc; ++i)
@@ -149,6 +154,8 @@ int CmdDump(const std::string& path, int argc, char** argv)
       if (!box.ParseCsv(argv[++i]))
         return Fail("--bbox wants x1,y1,x2,y2");
     }
+    else if (arg == "--filter" && i + 1 < argc)
+      filter = argv[++i];
     else if (arg == "--limit" && i + 1 < argc)
       limit = std::atoll(argv[++i]);
     else
@@ -177,6 +184,14 @@ int CmdDump(const std::string& path, int argc, char** argv)
   if (result == e_Error)
     return Fail(std::string("query failed: ") + st->GetLastErrMessage());
 
+  // Names in the filter are bound to the columns once; each row then reads
+  // only those columns. A text that does not parse throws (reported by main).
+  std::unique_ptr<c_WzDbExpressionEvaluate> where;
+  if (!filter.empty())
+  {
+    where.reset(new c_WzDbExpressionEvaluate(filter.c_str(), st.f()));
+    where->ParseExpression(filter.c_str());
+  }
   std::vector<int> shown;
   if (columns.empty())
   {
@@ -208,6 +223,8 @@ int CmdDump(const std::string& path, int argc, char** argv)
   long long rows = 0;
   while ((limit < 0 || rows < limit) && result == e_Row && st->ReadNext())
   {
+    if (where && !where->EvaulateFilter())
+      continue;
     for (size_t k = 0; k < shown.size(); ++k)
     {
       st->GetWzDbValue(shown[k], value);
@@ -349,7 +366,17 @@ int main(int argc, char** argv)
   }
   catch (const std::exception& e)
   {
-    return Fail(e.what());
+    // An expression error carries the evaluator's own explanation nested.
+    std::string message = e.what();
+    try
+    {
+      std::rethrow_if_nested(e);
+    }
+    catch (const std::exception& inner)
+    {
+      message += std::string(": ") + inner.what();
+    }
+    return Fail(message);
   }
   return Usage();
 }

@@ -20,6 +20,16 @@ box=$("$wzdb" dump "$dir/cities.shp" --bbox 5,45,11,48 --columns NAME,POP 2>/dev
 expected=$'NAME\tPOP\nAarau\t21726\nBasel\t173863\nBern\t134591\nChur\t37714\nGeneva\t203856\nLugano\t62615\nZurich\t421878'
 [ "$box" = "$expected" ]
 
+filtered=$("$wzdb" dump "$dir/cities.shp" --filter "POP > 100000 and NAME like 'b%'" \
+           --columns NAME 2>/dev/null)
+[ "$filtered" = $'NAME\nBasel\nBern' ]
+nocode=$("$wzdb" dump "$dir/cities.shp" --filter "CODE is null " --columns NAME 2>/dev/null)
+[ "$nocode" = $'NAME\nGeneva\nOslo' ]
+if "$wzdb" dump "$dir/cities.shp" --filter "POP >> 1" 2>/dev/null; then
+  echo "a filter that does not parse was not refused" >&2
+  exit 1
+fi
+
 "$wzdb" json "$dir/cities.shp" | grep -q '"name":"cities"'
 if "$wzdb" dump "$dir/cities.shp" --columns NOPE 2>/dev/null; then
   echo "an unknown column was not refused" >&2
