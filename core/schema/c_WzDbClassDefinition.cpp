@@ -97,6 +97,17 @@ int IndexOf(const t_Vector& props, t_Pointer property)
   auto it = std::find(props.begin(), props.end(), property);
   return it == props.end() ? -1 : static_cast<int>(it - props.begin());
 }
+
+// The index of the first property named exactly `name` (letter case counts),
+// or -1.
+template <typename t_Vector, typename t_Name>
+int IndexOfName(const t_Vector& props, const t_Name& name)
+{
+  for (size_t i = 0; i < props.size(); ++i)
+    if (props[i]->GetPropNameU8() == name)
+      return static_cast<int>(i);
+  return -1;
+}
 }  // namespace
 
 // ---- c_wzdbClassProperties ----
@@ -195,20 +206,12 @@ const c_WzDbProperty* c_wzdbClassProperties::Find(const std::string& name) const
 
 int c_wzdbClassProperties::FindItemIndex(const char* name) const
 {
-  if (!name)
-    return -1;
-  for (size_t i = 0; i < m_Props.size(); ++i)
-    if (m_Props[i]->GetPropNameU8() == name)
-      return static_cast<int>(i);
-  return -1;
+  return name ? IndexOfName(m_Props, name) : -1;
 }
 
 int c_wzdbClassProperties::FindItemIndex(const std::string& name) const
 {
-  for (size_t i = 0; i < m_Props.size(); ++i)
-    if (m_Props[i]->GetPropNameU8() == name)
-      return static_cast<int>(i);
-  return -1;
+  return IndexOfName(m_Props, name);
 }
 
 int c_wzdbClassProperties::FindPropertyIndex(const c_WzDbProperty* property) const
@@ -362,20 +365,12 @@ const c_WzDbProperty* c_wzdbPropVector::Find(const std::string& name) const
 
 int c_wzdbPropVector::FindItemIndex(const char* name) const
 {
-  if (!name)
-    return -1;
-  for (size_t i = 0; i < m_Props.size(); ++i)
-    if (m_Props[i]->GetPropNameU8() == name)
-      return static_cast<int>(i);
-  return -1;
+  return name ? IndexOfName(m_Props, name) : -1;
 }
 
 int c_wzdbPropVector::FindItemIndex(const std::string& name) const
 {
-  for (size_t i = 0; i < m_Props.size(); ++i)
-    if (m_Props[i]->GetPropNameU8() == name)
-      return static_cast<int>(i);
-  return -1;
+  return IndexOfName(m_Props, name);
 }
 
 int c_wzdbPropVector::FindPropertyIndex(const c_WzDbProperty* property) const
