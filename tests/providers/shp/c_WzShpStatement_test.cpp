@@ -215,7 +215,7 @@ TEST(c_WzShpStatement, DatesWrittenReadBackEqualHereAndInOgr)
 {
   c_ShpSet set;
   set.Fill(3);
-  GDALDatasetH ds = shptest::OgrOpen(set.Path(), true);
+  GDALDatasetH ds = wztest::OgrOpen(set.Path(), true);
   ASSERT_NE(nullptr, ds);
   OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
   const int field = OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "WHEN");
