@@ -85,14 +85,26 @@ c_WzDbClassDefinition PointTable(const char* name, int kinds)
   return def;
 }
 
-void RowValues(long i, char* name, long long& code, double& value, int& day, const char*& cls)
+// The field values of row `i`, the same for our insert and OGR's.
+struct s_Row
+{
+  char name[32];
+  long long code;
+  double value;
+  int day;
+  const char* cls;
+};
+
+s_Row RowValues(long i)
 {
   static const char* const classes[] = {"road", "river", "rail", "path"};
-  std::snprintf(name, 32, "feature %ld", i);
-  code = i * 7 % 100000;
-  value = i * 0.25;
-  day = static_cast<int>(i % 28) + 1;
-  cls = classes[i % 4];
+  s_Row row;
+  std::snprintf(row.name, sizeof(row.name), "feature %ld", i);
+  row.code = i * 7 % 100000;
+  row.value = i * 0.25;
+  row.day = static_cast<int>(i % 28) + 1;
+  row.cls = classes[i % 4];
+  return row;
 }
 
 // Our insert of `count` points (or polygons) through one prepared statement.
@@ -110,14 +122,9 @@ long InsertOurs(const std::string& path, long count, bool polygons)
   c_WzDbStatementScope insert(conn->PrepareStatement_Insert("t", &values));
   c_Fgf fgf;
   c_FgfBuilder builder(&fgf);
-  char name[32];
   for (long i = 0; i < count; ++i)
   {
-    long long code;
-    double value;
-    int day;
-    const char* cls;
-    RowValues(i, name, code, value, day, cls);
+    const s_Row row = RowValues(i);
     if (polygons)
     {
       // A hexagon on a 316 x 316 grid over 0..1000.
@@ -133,12 +140,12 @@ long InsertOurs(const std::string& path, long count, bool polygons)
     else
       builder.SetPointXY((i % 1000) + 0.5, (i / 1000) % 1000 + 0.5);
     values.SetGeometryFgf("GEOMETRY", fgf.GetFgf_data(), fgf.GetFgf_count());
-    values.SetStringU8("NAME", name);
-    values.SetInt64("CODE", code);
-    values.SetDouble("VALUE", value);
-    c_WzDbDateTime date(2024, 1, static_cast<char>(day));
+    values.SetStringU8("NAME", row.name);
+    values.SetInt64("CODE", row.code);
+    values.SetDouble("VALUE", row.value);
+    c_WzDbDateTime date(2024, 1, static_cast<char>(row.day));
     values.SetValue("DAY")->SetDateTime(&date);
-    values.SetStringU8("CLASS", cls);
+    values.SetStringU8("CLASS", row.cls);
     if (insert->Execute() != e_Done)
     {
       std::fprintf(stderr, "insert failed: %s\n", insert->GetLastErrMessage());
@@ -172,23 +179,18 @@ long InsertOgr(const std::string& path, long count)
     OGR_Fld_Destroy(fd);
   }
   OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-  char name[32];
   for (long i = 0; i < count; ++i)
   {
-    long long code;
-    double value;
-    int day;
-    const char* cls;
-    RowValues(i, name, code, value, day, cls);
+    const s_Row row = RowValues(i);
     OGRFeatureH f = OGR_F_Create(defn);
     OGRGeometryH g = OGR_G_CreateGeometry(wkbPoint);
     OGR_G_SetPoint_2D(g, 0, (i % 1000) + 0.5, (i / 1000) % 1000 + 0.5);
     OGR_F_SetGeometryDirectly(f, g);
-    OGR_F_SetFieldString(f, 0, name);
-    OGR_F_SetFieldInteger64(f, 1, code);
-    OGR_F_SetFieldDouble(f, 2, value);
-    OGR_F_SetFieldDateTime(f, 3, 2024, 1, day, 0, 0, 0, 0);
-    OGR_F_SetFieldString(f, 4, cls);
+    OGR_F_SetFieldString(f, 0, row.name);
+    OGR_F_SetFieldInteger64(f, 1, row.code);
+    OGR_F_SetFieldDouble(f, 2, row.value);
+    OGR_F_SetFieldDateTime(f, 3, 2024, 1, row.day, 0, 0, 0, 0);
+    OGR_F_SetFieldString(f, 4, row.cls);
     if (OGR_L_CreateFeature(layer, f) != OGRERR_NONE)
     {
       std::fprintf(stderr, "OGR_L_CreateFeature failed\n");
