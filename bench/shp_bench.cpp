@@ -361,12 +361,25 @@ void FindShapefiles(const std::string& dir, std::vector<std::string>& out)
   }
 }
 
-void PrintScan(const char* label, long rows, double ours, double ogr, double bare)
+struct s_ScanTimes
 {
+  double ours, ogr, bare;
+};
+
+// The best times of `repeat` full scans of `path` by each reader, printed
+// under `label` with the rates and ratios.
+s_ScanTimes CompareScans(const std::string& label, const std::string& path, int repeat)
+{
+  long rows = 0;
+  s_ScanTimes t;
+  t.ours = BestTime(repeat, [&] { return ScanOurs(path); }, rows);
+  t.ogr = BestTime(repeat, [&] { return ScanOgr(path); }, rows);
+  t.bare = BestTime(repeat, [&] { return ScanShapelib(path); }, rows);
   std::printf("%-44s %8ld rows  ours %7.3f M/s  OGR %7.3f M/s  shapelib %7.3f M/s"
               "  ours/OGR %5.2fx  ours/shapelib %4.2fx\n",
-              label, rows, rows / ours / 1e6, rows / ogr / 1e6, rows / bare / 1e6, ogr / ours,
-              bare / ours);
+              label.c_str(), rows, rows / t.ours / 1e6, rows / t.ogr / 1e6, rows / t.bare / 1e6,
+              t.ogr / t.ours, t.bare / t.ours);
+  return t;
 }
 }  // namespace
 
@@ -415,28 +428,14 @@ int main(int argc, char** argv)
   InsertOurs(small, 10000, false);
 
   // Full scans.
-  long rows = 0;
-  const double tOurs = BestTime(3, [&] { return ScanOurs(points); }, rows);
-  const double tOgr = BestTime(3, [&] { return ScanOgr(points); }, rows);
-  const double tBare = BestTime(3, [&] { return ScanShapelib(points); }, rows);
-  PrintScan("full scan, 1,000,000 points", rows, tOurs, tOgr, tBare);
-  const double pOurs = BestTime(3, [&] { return ScanOurs(polygons); }, rows);
-  const double pOgr = BestTime(3, [&] { return ScanOgr(polygons); }, rows);
-  const double pBare = BestTime(3, [&] { return ScanShapelib(polygons); }, rows);
-  PrintScan("full scan, 100,000 polygons", rows, pOurs, pOgr, pBare);
+  const s_ScanTimes pointScan = CompareScans("full scan, 1,000,000 points", points, 3);
+  CompareScans("full scan, 100,000 polygons", polygons, 3);
 
   const char* corpus = std::getenv("WZDB_SHP_CORPUS");
   std::vector<std::string> real;
   FindShapefiles(corpus ? corpus : WZDB_SHARED_TESTDATA_DIR "/shp", real);
   for (const std::string& path : real)
-  {
-    const int repeat = 20;
-    const double a = BestTime(repeat, [&] { return ScanOurs(path); }, rows);
-    const double b = BestTime(repeat, [&] { return ScanOgr(path); }, rows);
-    const double c = BestTime(repeat, [&] { return ScanShapelib(path); }, rows);
-    const std::string label = "real: " + path.substr(path.find("/shp/") + 5);
-    PrintScan(label.c_str(), rows, a, b, c);
-  }
+    CompareScans("real: " + path.substr(path.find("/shp/") + 5), path, 20);
 
   // Intersect select, a window of 1% of the polygon layer's area: a box, and
   // a non-rectangular window of the same size.
@@ -487,7 +486,7 @@ int main(int argc, char** argv)
 
   std::printf("\nratios: full scan ours/OGR %.2fx (target >= 2.5), ours/shapelib %.2fx (target "
               ">= 0.8)\n",
-              tOgr / tOurs, tBare / tOurs);
+              pointScan.ogr / pointScan.ours, pointScan.bare / pointScan.ours);
   if (removeWork)
     nftw(work.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   return 0;
