@@ -23,6 +23,8 @@
 #include <ogr_api.h>
 #include <shapefil.h>
 
+#include "geometry_table.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -71,12 +73,7 @@ volatile unsigned long g_Sink;  // keeps the reads from being dropped
 
 c_WzDbClassDefinition PointTable(const char* name, int kinds)
 {
-  c_WzDbClassDefinition def;
-  def.SetName(name);
-  auto* geom = new c_WzDbProperty("GEOMETRY", c_WzDbValue::e_Geometry, 0, 0);
-  geom->SetAllowedSpecificGeomTypes(kinds);
-  def.AddPropDefintion(geom, false);
-  def.SetDefaultGeometryPropertyName("GEOMETRY");
+  c_WzDbClassDefinition def = wztest::GeometryTable(name, kinds);
   def.AddPropDefintion(new c_WzDbProperty("NAME", c_WzDbValue::e_StringU8, 16, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("CODE", c_WzDbValue::e_Int64, 0, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("VALUE", c_WzDbValue::e_Double, 0, 0), false);

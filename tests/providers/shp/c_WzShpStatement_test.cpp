@@ -15,6 +15,7 @@
 
 #include <shapefil.h>
 
+#include "geometry_table.h"
 #include "shp_test_util.h"
 #include "wz_test_util.h"
 
@@ -29,12 +30,7 @@ public:
       : m_Path(m_Dir.File(std::string(name) + ".shp")), m_Table(name)
   {
     c_WzDbConnectionScope conn(c_WzDb::Shp_OpenFile(m_Path.c_str(), false, nullptr));
-    c_WzDbClassDefinition def;
-    def.SetName(name);
-    auto* geom = new c_WzDbProperty("GEOMETRY", c_WzDbValue::e_Geometry, 0, 0);
-    geom->SetAllowedSpecificGeomTypes(kinds);
-    def.AddPropDefintion(geom, false);
-    def.SetDefaultGeometryPropertyName("GEOMETRY");
+    c_WzDbClassDefinition def = wztest::GeometryTable(name, kinds);
     def.AddPropDefintion(new c_WzDbProperty("NAME", c_WzDbValue::e_StringU8, 8, 0), false);
     def.AddPropDefintion(new c_WzDbProperty("WHEN", c_WzDbValue::e_DateTime, 0, 0), false);
     def.AddPropDefintion(new c_WzDbProperty("SIZE", c_WzDbValue::e_Double, 0, 0), false);
