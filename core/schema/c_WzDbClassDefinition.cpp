@@ -6,10 +6,10 @@
 #include <wzdb/schema/c_WzDbNameValue.h>
 
 #include "internal/WzNameCompare.h"
+#include "internal/WzOwnedList.h"
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
 
 namespace
 {
@@ -116,20 +116,9 @@ c_wzdbClassProperties::c_wzdbClassProperties() : m_Owner(nullptr)
 {
 }
 
-c_wzdbClassProperties::c_wzdbClassProperties(const c_wzdbClassProperties& other) : m_Owner(nullptr)
+c_wzdbClassProperties::c_wzdbClassProperties(const c_wzdbClassProperties& other)
+    : m_Props(wzdb_schema::Copies(other.m_Props)), m_Owner(nullptr)
 {
-  m_Props.reserve(other.m_Props.size());
-  try
-  {
-    for (const c_WzDbProperty* property : other.m_Props)
-      m_Props.push_back(new c_WzDbProperty(*property));
-  }
-  catch (...)
-  {
-    for (c_WzDbProperty* property : m_Props)
-      delete property;
-    throw;
-  }
 }
 
 c_wzdbClassProperties& c_wzdbClassProperties::operator=(const c_wzdbClassProperties& other)
@@ -145,8 +134,7 @@ c_wzdbClassProperties& c_wzdbClassProperties::operator=(const c_wzdbClassPropert
 
 c_wzdbClassProperties::~c_wzdbClassProperties()
 {
-  for (c_WzDbProperty* property : m_Props)
-    delete property;
+  wzdb_schema::DeleteAll(m_Props);
 }
 
 void c_wzdbClassProperties::Forget(const c_WzDbProperty* property)
@@ -221,9 +209,7 @@ int c_wzdbClassProperties::FindPropertyIndex(const c_WzDbProperty* property) con
 
 c_WzDbProperty* c_wzdbClassProperties::Get(int index)
 {
-  if (index < 0 || static_cast<size_t>(index) >= m_Props.size())
-    throw std::out_of_range("invalid vector<T> subscript");
-  return m_Props[index];
+  return wzdb_schema::CheckedAt(m_Props, index);
 }
 
 const c_WzDbProperty* c_wzdbClassProperties::Get(int index) const
