@@ -5,6 +5,7 @@
 #include <wzdb/exchange/c_WzCodePageConversion.h>
 #include <wzdb/schema/c_WzDbNameValue.h>
 
+#include "internal/WzAssignText.h"
 #include "internal/WzNameCompare.h"
 #include "internal/WzOwnedList.h"
 
@@ -482,10 +483,7 @@ c_WzDbClassDefinition* c_WzDbClassDefinition::Copy() const
 
 void c_WzDbClassDefinition::SetName(const char* name)
 {
-  if (name)
-    m_Name = name;
-  else
-    m_Name.clear();
+  wzdb_schema::AssignOrClear(m_Name, name);
 }
 
 void c_WzDbClassDefinition::SetName(const std::string& name)
@@ -495,10 +493,7 @@ void c_WzDbClassDefinition::SetName(const std::string& name)
 
 void c_WzDbClassDefinition::SetCodePage(const char* codePage)
 {
-  if (codePage)
-    m_CodePage = codePage;
-  else
-    m_CodePage.clear();
+  wzdb_schema::AssignOrClear(m_CodePage, codePage);
 }
 
 int c_WzDbClassDefinition::GetCodePageCode() const
@@ -511,10 +506,7 @@ int c_WzDbClassDefinition::GetCodePageCode() const
 
 void c_WzDbClassDefinition::SetDefaultGeometryPropertyName(const char* name)
 {
-  if (name)
-    m_DefGeomName = name;
-  else
-    m_DefGeomName.clear();
+  wzdb_schema::AssignOrClear(m_DefGeomName, name);
   m_DefGeomCache = nullptr;
 }
 
