@@ -9,9 +9,10 @@
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
+#include "bench_ratio.h"
+
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -113,32 +114,13 @@ BENCHMARK(BM_Line1M_WzCsTransform_Aligned)
     ->Repetitions(3);
 BENCHMARK(BM_Line1M_ProjTransGeneric)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
 
-// Prints the usual table, keeping each benchmark's median CPU time (or its
-// only one) so that the ratios against the peer can be printed at the end;
-// CPU time, because the machine may be shared while the benchmark runs.
-class c_RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& r : runs)
-    {
-      std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        times[name] = r.GetAdjustedCPUTime();
-      else if (r.run_type == Run::RT_Iteration && !times.count(name))
-        times[name] = r.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 }  // namespace
 
 int main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
-  c_RatioReporter reporter;
+  // CPU time, because the machine may be shared while the benchmark runs.
+  c_RatioReporter reporter(c_RatioReporter::e_CpuTime);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::string peer = "BM_Line1M_ProjTransGeneric";
   if (reporter.times.count(peer) && reporter.times[peer] > 0)

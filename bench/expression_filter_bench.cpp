@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_ratio.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -273,20 +275,6 @@ void BM_HandWrittenFilter(benchmark::State& state)
       benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_HandWrittenFilter)->Arg(4)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's time so that the ratios can be printed at the end.
-class c_RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 }  // namespace
 
 int main(int argc, char** argv)

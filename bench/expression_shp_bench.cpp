@@ -16,11 +16,12 @@
 #include <ogr_api.h>
 #include <shapefil.h>
 
+#include "bench_ratio.h"
+
 #include <ftw.h>
 #include <stdlib.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -242,19 +243,6 @@ void BM_WzShpHandWrittenFilter(benchmark::State& state)
   Report(state, selected);
 }
 BENCHMARK(BM_WzShpHandWrittenFilter)->Unit(benchmark::kMillisecond);
-
-class c_RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 }  // namespace
 
 int main(int argc, char** argv)

@@ -8,8 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include "bench_ratio.h"
+
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace
@@ -133,21 +134,6 @@ BENCHMARK(BM_WktToFgf_Line1000_Ours);
 BENCHMARK(BM_WktToFgf_Line1000_GeosReader);
 BENCHMARK(BM_WktToFgf_MultiPolygon1000_Ours);
 BENCHMARK(BM_WktToFgf_MultiPolygon1000_GeosReader);
-
-// Prints the usual table, keeping each run's time per iteration so that the
-// WKT ratios against GEOS can be printed at the end.
-class c_RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 }  // namespace
 
 int main(int argc, char** argv)

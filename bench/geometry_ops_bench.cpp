@@ -11,12 +11,11 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
-#include <chrono>
+#include "bench_ratio.h"
+
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace
@@ -48,11 +47,8 @@ std::vector<std::pair<double, double>> Points()
   return points;
 }
 
-std::map<std::string, double> g_Seconds;
-
-void Record(benchmark::State& state, const std::string& name, double seconds)
+void CountTests(benchmark::State& state)
 {
-  g_Seconds[name] = seconds;
   state.counters["tests/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kPoints,
                          benchmark::Counter::kIsRate);
@@ -79,7 +75,6 @@ void WzDb_Prepared(benchmark::State& state)
     c_FgfBuilder(&points.back()).SetPointXY(p.first, p.second);
   }
   int hits = 0;
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
   {
     hits = 0;
@@ -87,9 +82,8 @@ void WzDb_Prepared(benchmark::State& state)
       hits += prepared.Intersect(p.GetFgf_data(), p.GetFgf_count());
     benchmark::DoNotOptimize(hits);
   }
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   state.counters["hits"] = hits;
-  Record(state, "wzdb", elapsed.count() / state.iterations());
+  CountTests(state);
 }
 
 GEOSGeometry* GeosPolygon(GEOSContextHandle_t h)
@@ -110,7 +104,6 @@ void GeosPrepared_PrebuiltPoints(benchmark::State& state)
   for (auto& p : Points())
     points.push_back(GEOSGeom_createPointFromXY_r(h, p.first, p.second));
   int hits = 0;
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
   {
     hits = 0;
@@ -118,9 +111,8 @@ void GeosPrepared_PrebuiltPoints(benchmark::State& state)
       hits += GEOSPreparedIntersects_r(h, prepared, p) == 1;
     benchmark::DoNotOptimize(hits);
   }
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   state.counters["hits"] = hits;
-  Record(state, "geos_prebuilt", elapsed.count() / state.iterations());
+  CountTests(state);
   for (GEOSGeometry* p : points)
     GEOSGeom_destroy_r(h, p);
   GEOSPreparedGeom_destroy_r(h, prepared);
@@ -135,7 +127,6 @@ void GeosPrepared_PointsFromXY(benchmark::State& state)
   const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, polygon);
   auto coords = Points();
   int hits = 0;
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
   {
     hits = 0;
@@ -147,9 +138,8 @@ void GeosPrepared_PointsFromXY(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
   }
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   state.counters["hits"] = hits;
-  Record(state, "geos_fromxy", elapsed.count() / state.iterations());
+  CountTests(state);
   GEOSPreparedGeom_destroy_r(h, prepared);
   GEOSGeom_destroy_r(h, polygon);
   GEOS_finish_r(h);
@@ -163,12 +153,16 @@ BENCHMARK(GeosPrepared_PointsFromXY)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  c_RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (g_Seconds.count("wzdb") && g_Seconds.count("geos_prebuilt") && g_Seconds.count("geos_fromxy"))
+  auto& t = reporter.times;
+  const char* ours = "WzDb_Prepared";
+  const char* prebuilt = "GeosPrepared_PrebuiltPoints";
+  const char* fromXY = "GeosPrepared_PointsFromXY";
+  if (t.count(ours) && t.count(prebuilt) && t.count(fromXY))
     std::printf("prepared intersection, wzdb / GEOS: %.2fx (points prebuilt in GEOS), "
                 "%.2fx (GEOS points made from X/Y per test); target <= 1.5x\n",
-                g_Seconds["wzdb"] / g_Seconds["geos_prebuilt"],
-                g_Seconds["wzdb"] / g_Seconds["geos_fromxy"]);
+                t[ours] / t[prebuilt], t[ours] / t[fromXY]);
   return 0;
 }

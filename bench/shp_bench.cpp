@@ -23,6 +23,8 @@
 #include <ogr_api.h>
 #include <shapefil.h>
 
+#include "geometry_table.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -71,12 +73,7 @@ volatile unsigned long g_Sink;  // keeps the reads from being dropped
 
 c_WzDbClassDefinition PointTable(const char* name, int kinds)
 {
-  c_WzDbClassDefinition def;
-  def.SetName(name);
-  auto* geom = new c_WzDbProperty("GEOMETRY", c_WzDbValue::e_Geometry, 0, 0);
-  geom->SetAllowedSpecificGeomTypes(kinds);
-  def.AddPropDefintion(geom, false);
-  def.SetDefaultGeometryPropertyName("GEOMETRY");
+  c_WzDbClassDefinition def = wztest::GeometryTable(name, kinds);
   def.AddPropDefintion(new c_WzDbProperty("NAME", c_WzDbValue::e_StringU8, 16, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("CODE", c_WzDbValue::e_Int64, 0, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("VALUE", c_WzDbValue::e_Double, 0, 0), false);
@@ -85,14 +82,26 @@ c_WzDbClassDefinition PointTable(const char* name, int kinds)
   return def;
 }
 
-void RowValues(long i, char* name, long long& code, double& value, int& day, const char*& cls)
+// The field values of row `i`, the same for our insert and OGR's.
+struct s_Row
+{
+  char name[32];
+  long long code;
+  double value;
+  int day;
+  const char* cls;
+};
+
+s_Row RowValues(long i)
 {
   static const char* const classes[] = {"road", "river", "rail", "path"};
-  std::snprintf(name, 32, "feature %ld", i);
-  code = i * 7 % 100000;
-  value = i * 0.25;
-  day = static_cast<int>(i % 28) + 1;
-  cls = classes[i % 4];
+  s_Row row;
+  std::snprintf(row.name, sizeof(row.name), "feature %ld", i);
+  row.code = i * 7 % 100000;
+  row.value = i * 0.25;
+  row.day = static_cast<int>(i % 28) + 1;
+  row.cls = classes[i % 4];
+  return row;
 }
 
 // Our insert of `count` points (or polygons) through one prepared statement.
@@ -110,14 +119,9 @@ long InsertOurs(const std::string& path, long count, bool polygons)
   c_WzDbStatementScope insert(conn->PrepareStatement_Insert("t", &values));
   c_Fgf fgf;
   c_FgfBuilder builder(&fgf);
-  char name[32];
   for (long i = 0; i < count; ++i)
   {
-    long long code;
-    double value;
-    int day;
-    const char* cls;
-    RowValues(i, name, code, value, day, cls);
+    const s_Row row = RowValues(i);
     if (polygons)
     {
       // A hexagon on a 316 x 316 grid over 0..1000.
@@ -133,12 +137,12 @@ long InsertOurs(const std::string& path, long count, bool polygons)
     else
       builder.SetPointXY((i % 1000) + 0.5, (i / 1000) % 1000 + 0.5);
     values.SetGeometryFgf("GEOMETRY", fgf.GetFgf_data(), fgf.GetFgf_count());
-    values.SetStringU8("NAME", name);
-    values.SetInt64("CODE", code);
-    values.SetDouble("VALUE", value);
-    c_WzDbDateTime date(2024, 1, static_cast<char>(day));
+    values.SetStringU8("NAME", row.name);
+    values.SetInt64("CODE", row.code);
+    values.SetDouble("VALUE", row.value);
+    c_WzDbDateTime date(2024, 1, static_cast<char>(row.day));
     values.SetValue("DAY")->SetDateTime(&date);
-    values.SetStringU8("CLASS", cls);
+    values.SetStringU8("CLASS", row.cls);
     if (insert->Execute() != e_Done)
     {
       std::fprintf(stderr, "insert failed: %s\n", insert->GetLastErrMessage());
@@ -172,23 +176,18 @@ long InsertOgr(const std::string& path, long count)
     OGR_Fld_Destroy(fd);
   }
   OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-  char name[32];
   for (long i = 0; i < count; ++i)
   {
-    long long code;
-    double value;
-    int day;
-    const char* cls;
-    RowValues(i, name, code, value, day, cls);
+    const s_Row row = RowValues(i);
     OGRFeatureH f = OGR_F_Create(defn);
     OGRGeometryH g = OGR_G_CreateGeometry(wkbPoint);
     OGR_G_SetPoint_2D(g, 0, (i % 1000) + 0.5, (i / 1000) % 1000 + 0.5);
     OGR_F_SetGeometryDirectly(f, g);
-    OGR_F_SetFieldString(f, 0, name);
-    OGR_F_SetFieldInteger64(f, 1, code);
-    OGR_F_SetFieldDouble(f, 2, value);
-    OGR_F_SetFieldDateTime(f, 3, 2024, 1, day, 0, 0, 0, 0);
-    OGR_F_SetFieldString(f, 4, cls);
+    OGR_F_SetFieldString(f, 0, row.name);
+    OGR_F_SetFieldInteger64(f, 1, row.code);
+    OGR_F_SetFieldDouble(f, 2, row.value);
+    OGR_F_SetFieldDateTime(f, 3, 2024, 1, row.day, 0, 0, 0, 0);
+    OGR_F_SetFieldString(f, 4, row.cls);
     if (OGR_L_CreateFeature(layer, f) != OGRERR_NONE)
     {
       std::fprintf(stderr, "OGR_L_CreateFeature failed\n");
@@ -359,12 +358,25 @@ void FindShapefiles(const std::string& dir, std::vector<std::string>& out)
   }
 }
 
-void PrintScan(const char* label, long rows, double ours, double ogr, double bare)
+struct s_ScanTimes
 {
+  double ours, ogr, bare;
+};
+
+// The best times of `repeat` full scans of `path` by each reader, printed
+// under `label` with the rates and ratios.
+s_ScanTimes CompareScans(const std::string& label, const std::string& path, int repeat)
+{
+  long rows = 0;
+  s_ScanTimes t;
+  t.ours = BestTime(repeat, [&] { return ScanOurs(path); }, rows);
+  t.ogr = BestTime(repeat, [&] { return ScanOgr(path); }, rows);
+  t.bare = BestTime(repeat, [&] { return ScanShapelib(path); }, rows);
   std::printf("%-44s %8ld rows  ours %7.3f M/s  OGR %7.3f M/s  shapelib %7.3f M/s"
               "  ours/OGR %5.2fx  ours/shapelib %4.2fx\n",
-              label, rows, rows / ours / 1e6, rows / ogr / 1e6, rows / bare / 1e6, ogr / ours,
-              bare / ours);
+              label.c_str(), rows, rows / t.ours / 1e6, rows / t.ogr / 1e6, rows / t.bare / 1e6,
+              t.ogr / t.ours, t.bare / t.ours);
+  return t;
 }
 }  // namespace
 
@@ -413,28 +425,14 @@ int main(int argc, char** argv)
   InsertOurs(small, 10000, false);
 
   // Full scans.
-  long rows = 0;
-  const double tOurs = BestTime(3, [&] { return ScanOurs(points); }, rows);
-  const double tOgr = BestTime(3, [&] { return ScanOgr(points); }, rows);
-  const double tBare = BestTime(3, [&] { return ScanShapelib(points); }, rows);
-  PrintScan("full scan, 1,000,000 points", rows, tOurs, tOgr, tBare);
-  const double pOurs = BestTime(3, [&] { return ScanOurs(polygons); }, rows);
-  const double pOgr = BestTime(3, [&] { return ScanOgr(polygons); }, rows);
-  const double pBare = BestTime(3, [&] { return ScanShapelib(polygons); }, rows);
-  PrintScan("full scan, 100,000 polygons", rows, pOurs, pOgr, pBare);
+  const s_ScanTimes pointScan = CompareScans("full scan, 1,000,000 points", points, 3);
+  CompareScans("full scan, 100,000 polygons", polygons, 3);
 
   const char* corpus = std::getenv("WZDB_SHP_CORPUS");
   std::vector<std::string> real;
   FindShapefiles(corpus ? corpus : WZDB_SHARED_TESTDATA_DIR "/shp", real);
   for (const std::string& path : real)
-  {
-    const int repeat = 20;
-    const double a = BestTime(repeat, [&] { return ScanOurs(path); }, rows);
-    const double b = BestTime(repeat, [&] { return ScanOgr(path); }, rows);
-    const double c = BestTime(repeat, [&] { return ScanShapelib(path); }, rows);
-    const std::string label = "real: " + path.substr(path.find("/shp/") + 5);
-    PrintScan(label.c_str(), rows, a, b, c);
-  }
+    CompareScans("real: " + path.substr(path.find("/shp/") + 5), path, 20);
 
   // Intersect select, a window of 1% of the polygon layer's area: a box, and
   // a non-rectangular window of the same size.
@@ -485,7 +483,7 @@ int main(int argc, char** argv)
 
   std::printf("\nratios: full scan ours/OGR %.2fx (target >= 2.5), ours/shapelib %.2fx (target "
               ">= 0.8)\n",
-              tOgr / tOurs, tBare / tOurs);
+              pointScan.ogr / pointScan.ours, pointScan.bare / pointScan.ours);
   if (removeWork)
     nftw(work.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   return 0;

@@ -84,6 +84,14 @@ const s_Texts& Texts()
   return texts;
 }
 
+// The counters of `sets` sets that made `allocations` heap allocations.
+void CountSets(benchmark::State& state, long long sets, long long allocations)
+{
+  state.counters["allocs_per_set"] = double(allocations) / double(sets);
+  state.counters["ns_per_set"] =
+      benchmark::Counter(double(sets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Each iteration sets the value from all 1,000,000 texts once; the first pass
 // (the warm-up, when the block grows to the longest text) is reported apart.
 void BM_ValueSetStringU8_Reused(benchmark::State& state)
@@ -106,11 +114,8 @@ void BM_ValueSetStringU8_Reused(benchmark::State& state)
     }
     sets += kStrings;
   }
-  long long allocations = g_Allocations.load() - before;
-  state.counters["allocs_per_set"] = double(allocations) / double(sets);
+  CountSets(state, sets, g_Allocations.load() - before);
   state.counters["allocs_per_set_first_pass"] = warmUp;
-  state.counters["ns_per_set"] =
-      benchmark::Counter(double(sets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(sets);
 }
 BENCHMARK(BM_ValueSetStringU8_Reused)->Unit(benchmark::kMillisecond);
@@ -144,9 +149,7 @@ void BM_ValueSetMixed_Reused(benchmark::State& state)
     }
     sets += kStrings;
   }
-  state.counters["allocs_per_set"] = double(g_Allocations.load() - before) / double(sets);
-  state.counters["ns_per_set"] =
-      benchmark::Counter(double(sets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountSets(state, sets, g_Allocations.load() - before);
 }
 BENCHMARK(BM_ValueSetMixed_Reused)->Unit(benchmark::kMillisecond);
 
@@ -168,9 +171,7 @@ void BM_StdStringAssign_Reused(benchmark::State& state)
     }
     sets += kStrings;
   }
-  state.counters["allocs_per_set"] = double(g_Allocations.load() - before) / double(sets);
-  state.counters["ns_per_set"] =
-      benchmark::Counter(double(sets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountSets(state, sets, g_Allocations.load() - before);
 }
 BENCHMARK(BM_StdStringAssign_Reused)->Unit(benchmark::kMillisecond);
 

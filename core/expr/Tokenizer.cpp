@@ -59,6 +59,18 @@ bool KeywordAt(const std::string& text, size_t pos, const char (&word)[N], bool 
   return KeywordAt(text, pos, word, N - 1, endAllowed);
 }
 
+// The operators of one word whose meaning does not depend on what follows.
+struct s_OperatorWord
+{
+  const char* text;
+  size_t length;
+  Token::e_Kind kind;
+};
+const s_OperatorWord kOperatorWords[] = {{"and", 3, Token::e_And},
+                                         {"or", 2, Token::e_Or},
+                                         {"like", 4, Token::e_Like},
+                                         {"intersect", 9, Token::e_Intersect}};
+
 size_t SkipBlanks(const std::string& text, size_t pos)
 {
   while (pos < text.size() && IsBlank(text[pos]))
@@ -279,14 +291,13 @@ void Parser::AddWord(const std::string& text, size_t& pos)
     }
     return;
   }
-  if (KeywordAt(text, pos, "and") || KeywordAt(text, pos, "or"))
-  {
-    bool isAnd = LowerAscii(text[pos]) == 'a';
-    size_t length = isAnd ? 3 : 2;
-    m_Tokens.emplace_back(isAnd ? Token::e_And : Token::e_Or, start, pos + length);
-    pos += length;
-    return;
-  }
+  for (const s_OperatorWord& word : kOperatorWords)
+    if (KeywordAt(text, pos, word.text, word.length, false))
+    {
+      m_Tokens.emplace_back(word.kind, start, pos + word.length);
+      pos += word.length;
+      return;
+    }
   if (KeywordAt(text, pos, "not"))
   {
     size_t next = SkipBlanks(text, pos + 3);
@@ -300,14 +311,6 @@ void Parser::AddWord(const std::string& text, size_t& pos)
       m_Tokens.emplace_back(Token::e_Not, start, pos + 3);
       pos = next;
     }
-    return;
-  }
-  if (KeywordAt(text, pos, "like") || KeywordAt(text, pos, "intersect"))
-  {
-    bool isLike = LowerAscii(text[pos]) == 'l';
-    size_t length = isLike ? 4 : 9;
-    m_Tokens.emplace_back(isLike ? Token::e_Like : Token::e_Intersect, start, pos + length);
-    pos += length;
     return;
   }
   const size_t n = text.size();

@@ -37,23 +37,17 @@ bool c_WzDbTransactionScope::Start(const c_WzDbConnection* connection,
 bool c_WzDbTransactionScope::Commit()
 {
   if (m_Transaction)
-  {
-    if (const c_WzDbConnection* connection = m_Transaction->GetConnection())
-      connection->CommitTransaction(m_Transaction);
-    delete m_Transaction;
-    m_Transaction = nullptr;
-  }
+    m_Transaction->Commit();
+  delete m_Transaction;
+  m_Transaction = nullptr;
   return true;
 }
 
 bool c_WzDbTransactionScope::Rollback()
 {
   if (m_Transaction)
-  {
-    if (const c_WzDbConnection* connection = m_Transaction->GetConnection())
-      connection->RollabckTransaction(m_Transaction);
-    delete m_Transaction;
-    m_Transaction = nullptr;
-  }
+    m_Transaction->Rollback();
+  delete m_Transaction;
+  m_Transaction = nullptr;
   return true;
 }

@@ -18,28 +18,21 @@ using namespace WzGeomBytes;
 namespace
 {
 constexpr double kVertexTolerance = 1e-5;
-
-// Writes type 0 into the first four bytes without changing the byte count.
-void WriteNullType(c_WzMemBuff& buff)
-{
-  if (buff.GetData() && buff.GetCapacity() >= 4)
-    Store32(buff.GetData(), 0);
-}
 }  // namespace
 
 c_Fgf::c_Fgf() : m_Buff(64)
 {
-  WriteNullType(m_Buff);
+  ZeroHead(m_Buff);
 }
 
 c_Fgf::c_Fgf(unsigned int capacity) : m_Buff(capacity)
 {
-  WriteNullType(m_Buff);
+  ZeroHead(m_Buff);
 }
 
 c_Fgf::c_Fgf(const c_Fgf& other) : m_Buff(other.m_Buff.GetCapacity() >= 4 ? other.m_Buff.GetCapacity() : 64)
 {
-  WriteNullType(m_Buff);
+  ZeroHead(m_Buff);
   SetFgf(other);
 }
 
@@ -60,7 +53,7 @@ void c_Fgf::SetFgf(const void* data, int count)
   if (!data || count <= 0)
   {
     m_Buff.clear();
-    WriteNullType(m_Buff);
+    ZeroHead(m_Buff);
     return;
   }
   const char* bytes = static_cast<const char*>(data);
@@ -88,7 +81,7 @@ bool c_Fgf::IsNull() const
 
 void c_Fgf::SetNull()
 {
-  WriteNullType(m_Buff);
+  ZeroHead(m_Buff);
 }
 
 bool c_Fgf::IsEmpty() const

@@ -11,15 +11,6 @@
 
 using namespace WzGeomBytes;
 
-namespace
-{
-void ZeroHead(c_WzMemBuff& buff)
-{
-  if (buff.GetData() && buff.GetCapacity() >= 4)
-    std::memset(buff.GetData(), 0, 4);
-}
-}  // namespace
-
 c_Wkb::c_Wkb() : m_Buff(64)
 {
   ZeroHead(m_Buff);

@@ -7,6 +7,8 @@
 #include <wzdb/geometry/c_WzCsTransform.h>
 #include <wzdb/schema/c_WzDbProperty.h>
 
+#include "internal/WzAssignText.h"
+
 c_WzDbBindProperty::c_WzDbBindProperty()
     : m_DestIndex(0),
       m_Source(e_BindReader),
@@ -110,10 +112,7 @@ void c_WzDbBindProperty::SetValue_Reader(const char* sourceColumn,
                                          const c_WzDbProperty* sourceProperty, int readerIndex)
 {
   m_Source = e_BindReader;
-  if (sourceColumn)
-    m_SourceName = sourceColumn;
-  else
-    m_SourceName.clear();
+  wzdb_schema::AssignOrClear(m_SourceName, sourceColumn);
   m_SourceProperty = sourceProperty;
   m_ReaderIndex = readerIndex;
 }
@@ -173,10 +172,7 @@ c_WzDbValue::e_WzDbValueType c_WzDbBindProperty::GetDestColumnType() const
 
 void c_WzDbBindProperty::SetDestColumnName(const char* name)
 {
-  if (name)
-    m_DestName = name;
-  else
-    m_DestName.clear();
+  wzdb_schema::AssignOrClear(m_DestName, name);
 }
 
 bool c_WzDbBindProperty::SetGeomTransfromCallback(t_GeomTransfromCallback callback,

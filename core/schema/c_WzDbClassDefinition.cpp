@@ -5,11 +5,12 @@
 #include <wzdb/exchange/c_WzCodePageConversion.h>
 #include <wzdb/schema/c_WzDbNameValue.h>
 
+#include "internal/WzAssignText.h"
 #include "internal/WzNameCompare.h"
+#include "internal/WzOwnedList.h"
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
 
 namespace
 {
@@ -97,6 +98,17 @@ int IndexOf(const t_Vector& props, t_Pointer property)
   auto it = std::find(props.begin(), props.end(), property);
   return it == props.end() ? -1 : static_cast<int>(it - props.begin());
 }
+
+// The index of the first property named exactly `name` (letter case counts),
+// or -1.
+template <typename t_Vector, typename t_Name>
+int IndexOfName(const t_Vector& props, const t_Name& name)
+{
+  for (size_t i = 0; i < props.size(); ++i)
+    if (props[i]->GetPropNameU8() == name)
+      return static_cast<int>(i);
+  return -1;
+}
 }  // namespace
 
 // ---- c_wzdbClassProperties ----
@@ -105,20 +117,9 @@ c_wzdbClassProperties::c_wzdbClassProperties() : m_Owner(nullptr)
 {
 }
 
-c_wzdbClassProperties::c_wzdbClassProperties(const c_wzdbClassProperties& other) : m_Owner(nullptr)
+c_wzdbClassProperties::c_wzdbClassProperties(const c_wzdbClassProperties& other)
+    : m_Props(wzdb_schema::Copies(other.m_Props)), m_Owner(nullptr)
 {
-  m_Props.reserve(other.m_Props.size());
-  try
-  {
-    for (const c_WzDbProperty* property : other.m_Props)
-      m_Props.push_back(new c_WzDbProperty(*property));
-  }
-  catch (...)
-  {
-    for (c_WzDbProperty* property : m_Props)
-      delete property;
-    throw;
-  }
 }
 
 c_wzdbClassProperties& c_wzdbClassProperties::operator=(const c_wzdbClassProperties& other)
@@ -134,8 +135,7 @@ c_wzdbClassProperties& c_wzdbClassProperties::operator=(const c_wzdbClassPropert
 
 c_wzdbClassProperties::~c_wzdbClassProperties()
 {
-  for (c_WzDbProperty* property : m_Props)
-    delete property;
+  wzdb_schema::DeleteAll(m_Props);
 }
 
 void c_wzdbClassProperties::Forget(const c_WzDbProperty* property)
@@ -195,20 +195,12 @@ const c_WzDbProperty* c_wzdbClassProperties::Find(const std::string& name) const
 
 int c_wzdbClassProperties::FindItemIndex(const char* name) const
 {
-  if (!name)
-    return -1;
-  for (size_t i = 0; i < m_Props.size(); ++i)
-    if (m_Props[i]->GetPropNameU8() == name)
-      return static_cast<int>(i);
-  return -1;
+  return name ? IndexOfName(m_Props, name) : -1;
 }
 
 int c_wzdbClassProperties::FindItemIndex(const std::string& name) const
 {
-  for (size_t i = 0; i < m_Props.size(); ++i)
-    if (m_Props[i]->GetPropNameU8() == name)
-      return static_cast<int>(i);
-  return -1;
+  return IndexOfName(m_Props, name);
 }
 
 int c_wzdbClassProperties::FindPropertyIndex(const c_WzDbProperty* property) const
@@ -218,9 +210,7 @@ int c_wzdbClassProperties::FindPropertyIndex(const c_WzDbProperty* property) con
 
 c_WzDbProperty* c_wzdbClassProperties::Get(int index)
 {
-  if (index < 0 || static_cast<size_t>(index) >= m_Props.size())
-    throw std::out_of_range("invalid vector<T> subscript");
-  return m_Props[index];
+  return wzdb_schema::CheckedAt(m_Props, index);
 }
 
 const c_WzDbProperty* c_wzdbClassProperties::Get(int index) const
@@ -362,20 +352,12 @@ const c_WzDbProperty* c_wzdbPropVector::Find(const std::string& name) const
 
 int c_wzdbPropVector::FindItemIndex(const char* name) const
 {
-  if (!name)
-    return -1;
-  for (size_t i = 0; i < m_Props.size(); ++i)
-    if (m_Props[i]->GetPropNameU8() == name)
-      return static_cast<int>(i);
-  return -1;
+  return name ? IndexOfName(m_Props, name) : -1;
 }
 
 int c_wzdbPropVector::FindItemIndex(const std::string& name) const
 {
-  for (size_t i = 0; i < m_Props.size(); ++i)
-    if (m_Props[i]->GetPropNameU8() == name)
-      return static_cast<int>(i);
-  return -1;
+  return IndexOfName(m_Props, name);
 }
 
 int c_wzdbPropVector::FindPropertyIndex(const c_WzDbProperty* property) const
@@ -501,10 +483,7 @@ c_WzDbClassDefinition* c_WzDbClassDefinition::Copy() const
 
 void c_WzDbClassDefinition::SetName(const char* name)
 {
-  if (name)
-    m_Name = name;
-  else
-    m_Name.clear();
+  wzdb_schema::AssignOrClear(m_Name, name);
 }
 
 void c_WzDbClassDefinition::SetName(const std::string& name)
@@ -514,10 +493,7 @@ void c_WzDbClassDefinition::SetName(const std::string& name)
 
 void c_WzDbClassDefinition::SetCodePage(const char* codePage)
 {
-  if (codePage)
-    m_CodePage = codePage;
-  else
-    m_CodePage.clear();
+  wzdb_schema::AssignOrClear(m_CodePage, codePage);
 }
 
 int c_WzDbClassDefinition::GetCodePageCode() const
@@ -530,10 +506,7 @@ int c_WzDbClassDefinition::GetCodePageCode() const
 
 void c_WzDbClassDefinition::SetDefaultGeometryPropertyName(const char* name)
 {
-  if (name)
-    m_DefGeomName = name;
-  else
-    m_DefGeomName.clear();
+  wzdb_schema::AssignOrClear(m_DefGeomName, name);
   m_DefGeomCache = nullptr;
 }
 

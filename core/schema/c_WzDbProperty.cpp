@@ -1,6 +1,8 @@
 // Column definitions and spatial reference descriptors.
 #include <wzdb/schema/c_WzDbProperty.h>
 
+#include "internal/WzAssignText.h"
+
 // ---- c_WzSrsDesc ----
 
 c_WzSrsDesc::c_WzSrsDesc() : m_Status(e_SridNotSet), m_Srid(0)
@@ -29,10 +31,7 @@ void c_WzSrsDesc::SetSrid(int srid)
 
 void c_WzSrsDesc::SetProj4(const char* proj4)
 {
-  if (proj4)
-    m_Proj4 = proj4;
-  else
-    m_Proj4.clear();
+  wzdb_schema::AssignOrClear(m_Proj4, proj4);
 }
 
 // ---- c_WzDbProperty ----
@@ -69,10 +68,7 @@ c_WzDbProperty::~c_WzDbProperty() = default;
 
 void c_WzDbProperty::SetPropName(const char* name)
 {
-  if (name)
-    m_Name = name;
-  else
-    m_Name.clear();
+  wzdb_schema::AssignOrClear(m_Name, name);
 }
 
 void c_WzDbProperty::SetPropName(const std::string& name)

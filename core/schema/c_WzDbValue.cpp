@@ -667,23 +667,7 @@ c_WzDbValueContainer::c_WzDbValueContainer(const c_WzDbValueContainer& other)
 
 c_WzDbValueContainer& c_WzDbValueContainer::operator=(const c_WzDbValueContainer& other)
 {
-  if (this == &other)
-    return *this;
-  std::vector<c_WzDbValue*> copies;
-  copies.reserve(other.m_Values.size());
-  try
-  {
-    for (const c_WzDbValue* value : other.m_Values)
-      copies.push_back(new c_WzDbValue(*value));
-  }
-  catch (...)
-  {
-    for (c_WzDbValue* value : copies)
-      delete value;
-    throw;
-  }
-  Empty();
-  m_Values.swap(copies);
+  wzdb_schema::AssignCopies(m_Values, other.m_Values);
   return *this;
 }
 

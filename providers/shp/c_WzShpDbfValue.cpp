@@ -44,6 +44,18 @@ std::string ShortestText(double v)
   return buf;
 }
 
+// The characters from `begin` to `end`, right-aligned in `width` (longer
+// when they need more).
+std::string RightAligned(int width, const char* begin, const char* end)
+{
+  const size_t n = static_cast<size_t>(end - begin);
+  std::string text;
+  if (static_cast<size_t>(width) > n)
+    text.assign(static_cast<size_t>(width) - n, ' ');
+  text.append(begin, n);
+  return text;
+}
+
 // The number with `decimals` decimals, right-aligned in `width` (longer when
 // it needs more). Independent of the locale.
 std::string FormatFixed(int width, int decimals, double v)
@@ -53,24 +65,14 @@ std::string FormatFixed(int width, int decimals, double v)
       std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc())
     return std::string(static_cast<size_t>(width) + 1, '*');  // never fits
-  const size_t n = static_cast<size_t>(r.ptr - buf);
-  std::string text;
-  if (static_cast<size_t>(width) > n)
-    text.assign(static_cast<size_t>(width) - n, ' ');
-  text.append(buf, n);
-  return text;
+  return RightAligned(width, buf, r.ptr);
 }
 
 std::string FormatInteger(int width, long long v)
 {
   char buf[32];
   const std::to_chars_result r = std::to_chars(buf, buf + sizeof(buf), v);
-  const size_t n = static_cast<size_t>(r.ptr - buf);
-  std::string text;
-  if (static_cast<size_t>(width) > n)
-    text.assign(static_cast<size_t>(width) - n, ' ');
-  text.append(buf, n);
-  return text;
+  return RightAligned(width, buf, r.ptr);
 }
 
 // The text of a value as UTF-8 (strings), or false for other kinds.

@@ -84,6 +84,14 @@ struct c_Cursor
   }
 };
 
+// Writes four zero bytes at the start of the block (type 0: the null
+// geometry) without changing the used length.
+inline void ZeroHead(c_WzMemBuff& buff)
+{
+  if (buff.GetData() && buff.GetCapacity() >= 4)
+    Store32(buff.GetData(), 0);
+}
+
 // Makes room for `extra` more bytes at the end of `buff` and extends the used
 // length over them; returns where they start, or null when growing failed.
 inline char* Extend(c_WzMemBuff& buff, size_t extra)

@@ -16,17 +16,6 @@ T* CheckedAt(const std::vector<T*>& list, int index)
   return list[static_cast<size_t>(index)];
 }
 
-// Appends a new copy of every element of `from` to `to`; `from` may be `to`
-// itself (each element is then copied once).
-template <class T>
-void AppendCopies(std::vector<T*>& to, const std::vector<T*>& from)
-{
-  const size_t count = from.size();
-  to.reserve(to.size() + count);  // no reallocation below, so from[i] stays valid
-  for (size_t i = 0; i < count; ++i)
-    to.push_back(new T(*from[i]));
-}
-
 // Deletes every element and empties the list.
 template <class T>
 void DeleteAll(std::vector<T*>& list)
@@ -36,13 +25,46 @@ void DeleteAll(std::vector<T*>& list)
   list.clear();
 }
 
+// A new copy of every element of `from`, in order. When a copy throws, the
+// copies made so far are deleted and the exception passes on.
+template <class T>
+std::vector<T*> Copies(const std::vector<T*>& from)
+{
+  std::vector<T*> copies;
+  copies.reserve(from.size());
+  try
+  {
+    for (const T* element : from)
+      copies.push_back(new T(*element));
+  }
+  catch (...)
+  {
+    DeleteAll(copies);
+    throw;
+  }
+  return copies;
+}
+
+// Appends a new copy of every element of `from` to `to`; `from` may be `to`
+// itself (each element is then copied once). When a copy throws, `to` keeps
+// its elements.
+template <class T>
+void AppendCopies(std::vector<T*>& to, const std::vector<T*>& from)
+{
+  to.reserve(to.size() + from.size());  // the insert below cannot throw then
+  const std::vector<T*> copies = Copies(from);
+  to.insert(to.end(), copies.begin(), copies.end());
+}
+
 // Makes `to` hold copies of the elements of `from` (nothing for itself).
+// When a copy throws, `to` keeps its elements.
 template <class T>
 void AssignCopies(std::vector<T*>& to, const std::vector<T*>& from)
 {
   if (&to == &from)
     return;
+  std::vector<T*> copies = Copies(from);
   DeleteAll(to);
-  AppendCopies(to, from);
+  to.swap(copies);
 }
 }  // namespace wzdb_schema

@@ -7,6 +7,7 @@
 #include <wzdb/frame/c_WzDbConnection.h>
 #include <wzdb/frame/c_WzDbStatement.h>
 
+#include "ogr_test_util.h"
 #include "wz_test_util.h"
 
 #include <gdal.h>
@@ -20,24 +21,11 @@
 
 namespace
 {
-// Opens `path` read-only with the shapefile driver and DBF texts as stored.
-GDALDatasetH OgrOpen(const std::string& path)
-{
-  static const bool registered = [] {
-    GDALAllRegister();
-    return true;
-  }();
-  (void)registered;
-  const char* drivers[] = {"ESRI Shapefile", nullptr};
-  const char* options[] = {"ENCODING=", nullptr};
-  return GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr);
-}
-
 // The feature ids OGR returns with `where` as attribute filter.
 std::vector<long long> OgrSelect(const std::string& path, const char* where)
 {
   std::vector<long long> ids;
-  GDALDatasetH ds = OgrOpen(path);
+  GDALDatasetH ds = wztest::OgrOpen(path, true);
   EXPECT_NE(ds, nullptr) << path;
   if (!ds)
     return ids;
@@ -154,7 +142,7 @@ TEST(c_WzDbExpressionEvaluate, GeometryFunctionsMeasureRealShapesAsOgrDoes)
     select->Execute();
     c_WzDbExpressionEvaluate evaluate(c.expression, select.f());
     ASSERT_TRUE(evaluate.ParseExpression(nullptr));
-    GDALDatasetH ds = OgrOpen(path);
+    GDALDatasetH ds = wztest::OgrOpen(path, true);
     ASSERT_NE(ds, nullptr);
     OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
     int rows = 0;

@@ -15,18 +15,9 @@
 
 namespace
 {
-class c_WzDbBindPropertyVectorTest : public ::testing::Test
+class c_WzDbBindPropertyVectorTest : public wztest::c_RoadsTest
 {
 protected:
-  void SetUp() override
-  {
-    def = wztest::MakeRoads();
-    id = def->FindProperty("ID");
-    name = def->FindProperty("NAME");
-    geom = def->FindProperty("GEOM");
-    stamp = def->FindProperty("STAMP");
-  }
-
   // The destination names of the vector's bindings in order.
   static std::vector<std::string> Names(const c_WzDbBindPropertyVector& v)
   {
@@ -35,12 +26,6 @@ protected:
       out.push_back(v.Get(i)->GetDestColumnName());
     return out;
   }
-
-  std::unique_ptr<c_WzDbClassDefinition> def;
-  const c_WzDbProperty* id = nullptr;
-  const c_WzDbProperty* name = nullptr;
-  const c_WzDbProperty* geom = nullptr;
-  const c_WzDbProperty* stamp = nullptr;
 };
 
 const char* const kWgs84 = "+proj=longlat +datum=WGS84 +no_defs";

@@ -18,18 +18,9 @@
 
 namespace
 {
-class c_WzDbPropertyValueVectorTest : public ::testing::Test
+class c_WzDbPropertyValueVectorTest : public wztest::c_RoadsTest
 {
 protected:
-  void SetUp() override
-  {
-    def = wztest::MakeRoads();
-    id = def->FindProperty("ID");
-    name = def->FindProperty("NAME");
-    geom = def->FindProperty("GEOM");
-    stamp = def->FindProperty("STAMP");
-  }
-
   // The property names of the vector's entries in order.
   static std::vector<std::string> Names(const c_WzDbPropertyValueVector& v)
   {
@@ -38,12 +29,6 @@ protected:
       out.push_back(v.GetPropValue(i)->GetProperty()->GetPropNameU8());
     return out;
   }
-
-  std::unique_ptr<c_WzDbClassDefinition> def;
-  const c_WzDbProperty* id = nullptr;
-  const c_WzDbProperty* name = nullptr;
-  const c_WzDbProperty* geom = nullptr;
-  const c_WzDbProperty* stamp = nullptr;
 };
 
 std::string TextOf(const c_WzDbValue* value)

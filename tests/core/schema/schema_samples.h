@@ -1,8 +1,11 @@
-// A small class definition shared by the schema tests.
+// A small class definition shared by the schema tests, and a fixture that
+// holds it.
 #pragma once
 
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 #include <wzdb/schema/c_WzDbProperty.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -26,4 +29,24 @@ inline std::unique_ptr<c_WzDbClassDefinition> MakeRoads()
   def->AddPropDefintion(stamp, false);
   return def;
 }
+
+// A fresh "roads" definition for each test, with its four columns at hand.
+class c_RoadsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    def = MakeRoads();
+    id = def->FindProperty("ID");
+    name = def->FindProperty("NAME");
+    geom = def->FindProperty("GEOM");
+    stamp = def->FindProperty("STAMP");
+  }
+
+  std::unique_ptr<c_WzDbClassDefinition> def;
+  const c_WzDbProperty* id = nullptr;
+  const c_WzDbProperty* name = nullptr;
+  const c_WzDbProperty* geom = nullptr;
+  const c_WzDbProperty* stamp = nullptr;
+};
 }  // namespace wztest

@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "geometry_table.h"
 #include "shp_test_util.h"
 #include "wz_test_util.h"
 
@@ -208,17 +209,13 @@ TEST(c_WzShpConnection, DbfFieldNamedLikeAColumnIsNotAddedTwice)
   EXPECT_EQ(10, select->GetInt64(select->GetPropertyIndex("value")));
 }
 
+// Without a geometry column when `geometryKinds` is negative.
 c_WzDbClassDefinition TableDef(int geometryKinds)
 {
   c_WzDbClassDefinition def;
-  def.SetName("t");
   if (geometryKinds >= 0)
-  {
-    auto* geom = new c_WzDbProperty("GEOMETRY", c_WzDbValue::e_Geometry, 0, 0);
-    geom->SetAllowedSpecificGeomTypes(geometryKinds);
-    def.AddPropDefintion(geom, false);
-    def.SetDefaultGeometryPropertyName("GEOMETRY");
-  }
+    def = wztest::GeometryTable("t", geometryKinds);
+  def.SetName("t");
   def.AddPropDefintion(new c_WzDbProperty("NAME", c_WzDbValue::e_StringU8, 30, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("WHEN", c_WzDbValue::e_DateTime, 0, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("SIZE", c_WzDbValue::e_Double, 0, 0), false);

@@ -302,7 +302,7 @@ TEST_P(c_WzShpRealData, ReadsAsOgrDoes)
     ogrPath = scratch.File(base + ".shp");
     restore = std::make_unique<CPLConfigOptionSetter>("SHAPE_RESTORE_SHX", "YES", false);
   }
-  GDALDatasetH ds = shptest::OgrOpen(ogrPath, true);
+  GDALDatasetH ds = wztest::OgrOpen(ogrPath, true);
   ASSERT_NE(nullptr, ds) << "OGR cannot open " << ogrPath;
   OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
   OGRFeatureDefnH layerDefn = OGR_L_GetLayerDefn(layer);
@@ -580,7 +580,7 @@ TEST_P(c_WzShpRealData, CopiesThroughInsertsAndReadsBackEqual)
   // OGR reads the copy, recoding its UTF-8 texts, without a message.
   shptest::c_OgrMessages messages;
   const std::string ogrTarget = def->IsGeometryColumn() ? target : dir.File(table + ".dbf");
-  GDALDatasetH ds = shptest::OgrOpen(ogrTarget, false);
+  GDALDatasetH ds = wztest::OgrOpen(ogrTarget, false);
   ASSERT_NE(nullptr, ds) << messages.Joined();
   OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
   int features = 0;

@@ -15,6 +15,7 @@
 
 #include <shapefil.h>
 
+#include "geometry_table.h"
 #include "shp_test_util.h"
 #include "wz_test_util.h"
 
@@ -29,12 +30,7 @@ public:
       : m_Path(m_Dir.File(std::string(name) + ".shp")), m_Table(name)
   {
     c_WzDbConnectionScope conn(c_WzDb::Shp_OpenFile(m_Path.c_str(), false, nullptr));
-    c_WzDbClassDefinition def;
-    def.SetName(name);
-    auto* geom = new c_WzDbProperty("GEOMETRY", c_WzDbValue::e_Geometry, 0, 0);
-    geom->SetAllowedSpecificGeomTypes(kinds);
-    def.AddPropDefintion(geom, false);
-    def.SetDefaultGeometryPropertyName("GEOMETRY");
+    c_WzDbClassDefinition def = wztest::GeometryTable(name, kinds);
     def.AddPropDefintion(new c_WzDbProperty("NAME", c_WzDbValue::e_StringU8, 8, 0), false);
     def.AddPropDefintion(new c_WzDbProperty("WHEN", c_WzDbValue::e_DateTime, 0, 0), false);
     def.AddPropDefintion(new c_WzDbProperty("SIZE", c_WzDbValue::e_Double, 0, 0), false);
@@ -215,7 +211,7 @@ TEST(c_WzShpStatement, DatesWrittenReadBackEqualHereAndInOgr)
 {
   c_ShpSet set;
   set.Fill(3);
-  GDALDatasetH ds = shptest::OgrOpen(set.Path(), true);
+  GDALDatasetH ds = wztest::OgrOpen(set.Path(), true);
   ASSERT_NE(nullptr, ds);
   OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
   const int field = OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "WHEN");

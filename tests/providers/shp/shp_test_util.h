@@ -1,5 +1,5 @@
-// Helpers of the shapefile provider's tests: scratch folders, reading every
-// column of a reader, OGR access with its messages collected.
+// Helpers of the shapefile provider's tests: scratch folders, file bytes, OGR
+// access (ogr_test_util.h) with its messages collected.
 #pragma once
 
 #include <wzdb/frame/c_WzDbReader.h>
@@ -8,6 +8,8 @@
 #include <cpl_error.h>
 #include <gdal.h>
 #include <ogr_api.h>
+
+#include "ogr_test_util.h"
 
 #include <ftw.h>
 #include <stdlib.h>
@@ -96,19 +98,4 @@ private:
   }
   std::vector<std::string> m_Messages;
 };
-
-// Opens a shapefile (or DBF) with OGR, read-only; `rawText` switches the
-// recoding of DBF texts off so that OGR hands out the stored bytes.
-inline GDALDatasetH OgrOpen(const std::string& path, bool rawText)
-{
-  static const bool registered = [] {
-    GDALAllRegister();
-    return true;
-  }();
-  (void)registered;
-  const char* drivers[] = {"ESRI Shapefile", nullptr};
-  const char* rawOptions[] = {"ENCODING=", nullptr};
-  return GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
-                    rawText ? rawOptions : nullptr, nullptr);
-}
 }  // namespace shptest
