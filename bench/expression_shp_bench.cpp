@@ -128,6 +128,27 @@ const c_PointFile& File()
   return file;
 }
 
+// Opens the point file through the shapefile provider and prepares a select
+// of all rows; false (with the benchmark skipped) when either step fails.
+bool OpenPreparedSelect(benchmark::State& state, c_WzDbConnectionScope& conn,
+                        c_WzDbStatementScope& select)
+{
+  if (File().Path().empty())
+  {
+    state.SkipWithError("cannot write the point file");
+    return false;
+  }
+  conn = c_WzDb::Shp_OpenFile(File().Path().c_str(), true, nullptr);
+  if (!conn.f())
+  {
+    state.SkipWithError("the shapefile provider cannot open the file");
+    return false;
+  }
+  select = conn->CreateStatement_Select(nullptr);
+  select->Prepare();
+  return true;
+}
+
 void Report(benchmark::State& state, int selected)
 {
   if (selected != File().Expected())
@@ -141,13 +162,10 @@ void Report(benchmark::State& state, int selected)
 // geometry of each selected row fetched as FGF.
 void BM_WzShpFilter(benchmark::State& state)
 {
-  if (File().Path().empty())
-    return state.SkipWithError("cannot write the point file");
-  c_WzDbConnectionScope conn(c_WzDb::Shp_OpenFile(File().Path().c_str(), true, nullptr));
-  if (!conn.f())
-    return state.SkipWithError("the shapefile provider cannot open the file");
-  c_WzDbStatementScope select(conn->CreateStatement_Select(nullptr));
-  select->Prepare();
+  c_WzDbConnectionScope conn;
+  c_WzDbStatementScope select;
+  if (!OpenPreparedSelect(state, conn, select))
+    return;
   c_WzDbExpressionEvaluate filter(kFilter, select.f());
   filter.ParseExpression(nullptr);
   const int geometry = select->GetPropertyIndex("GEOMETRY");
@@ -208,13 +226,10 @@ BENCHMARK(BM_OgrAttributeFilter)->Unit(benchmark::kMillisecond);
 // tested by hand-written code, without the evaluator.
 void BM_WzShpHandWrittenFilter(benchmark::State& state)
 {
-  if (File().Path().empty())
-    return state.SkipWithError("cannot write the point file");
-  c_WzDbConnectionScope conn(c_WzDb::Shp_OpenFile(File().Path().c_str(), true, nullptr));
-  if (!conn.f())
-    return state.SkipWithError("the shapefile provider cannot open the file");
-  c_WzDbStatementScope select(conn->CreateStatement_Select(nullptr));
-  select->Prepare();
+  c_WzDbConnectionScope conn;
+  c_WzDbStatementScope select;
+  if (!OpenPreparedSelect(state, conn, select))
+    return;
   const int p = select->GetPropertyIndex("Population"), n = select->GetPropertyIndex("Name"),
             c = select->GetPropertyIndex("Code"), geometry = select->GetPropertyIndex("GEOMETRY");
   const c_WzDbValue::e_WzDbValueType pt = select->GetColumnType(p), nt = select->GetColumnType(n),
