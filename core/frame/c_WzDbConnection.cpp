@@ -15,6 +15,18 @@ c_WzDbConnection::c_WzDbConnection(const c_WzKeyValue& keys, const c_WzDbConnPoo
 
 c_WzDbConnection::~c_WzDbConnection() = default;
 
+void c_WzDbConnection::SetLastError(int code, const std::string& message) const
+{
+  m_LastErrCode = code;
+  m_LastErrMessage = message;
+}
+
+void c_WzDbConnection::ClearLastError() const
+{
+  m_LastErrCode = 0;
+  m_LastErrMessage.clear();
+}
+
 c_WzDbTransaction* c_WzDbConnection::StartTransaction(c_WzDbTransaction::e_Lock) const
 {
   return nullptr;

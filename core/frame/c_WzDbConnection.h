@@ -135,7 +135,20 @@ public:
   // The keys the connection was made with.
   const c_WzKeyValue& GetKeys() const { return m_Keys; }
 
+  // Why the last failed operation of this connection failed (opening the
+  // store, describing a table, a schema change): a provider-specific code
+  // and a message in UTF-8. Code 0 and an empty message when nothing has
+  // failed yet. The returned text stays valid until the next failure or
+  // ClearLastError.
+  int GetLastErrCode() const { return m_LastErrCode; }
+  const char* GetLastErrMessage() const { return m_LastErrMessage.c_str(); }
+
 protected:
+  // Providers record a failure (and forget it) through these; they are
+  // const because every connection operation is.
+  void SetLastError(int code, const std::string& message) const;
+  void ClearLastError() const;
+
   // Called by the pool right before it deletes the connection.
   virtual void BeforeDeleteFromConnPool() = 0;
   // Releases the store; called by Close for a connection outside a pool.
@@ -146,6 +159,8 @@ protected:
 private:
   friend class c_WzDbConnPool;
   const c_WzDbConnPool* m_Pool;
+  mutable int m_LastErrCode = 0;
+  mutable std::string m_LastErrMessage;
 };
 
 // Owns one connection: at destruction (and Close) the connection is closed

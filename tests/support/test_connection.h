@@ -56,6 +56,9 @@ public:
     return st;
   }
   mutable s_StatementLog statementLog;
+  // Records a failure the way a provider does.
+  void Fail(int code, const std::string& message) const { SetLastError(code, message); }
+  void Forget() const { ClearLastError(); }
   void (*configure)(c_TestStatement&) = nullptr;
   mutable c_TestStatement* lastStatement = nullptr;
 

@@ -366,6 +366,20 @@ TEST(c_WzDbConnection, ShortcutsReleaseTheStatementWhenItThrows)
   EXPECT_NE(nullptr, st.f());
 }
 
+TEST(c_WzDbConnection, KeepsTheLastFailureUntilCleared)
+{
+  c_Fixture f;
+  EXPECT_EQ(0, f.connection.GetLastErrCode());
+  EXPECT_STREQ("", f.connection.GetLastErrMessage());
+  f.connection.Fail(3, "cannot open roads.shp");
+  f.connection.Fail(7, "roads.dbf: header longer than the file");
+  EXPECT_EQ(7, f.connection.GetLastErrCode());
+  EXPECT_STREQ("roads.dbf: header longer than the file", f.connection.GetLastErrMessage());
+  f.connection.Forget();
+  EXPECT_EQ(0, f.connection.GetLastErrCode());
+  EXPECT_STREQ("", f.connection.GetLastErrMessage());
+}
+
 TEST(c_WzDbConnection, CreateIndexNamesTheIndex)
 {
   c_Fixture f;
