@@ -159,13 +159,12 @@ const c_WzDbValue* c_WzDbBindProperty::GetValue(const c_WzDbReader* reader) cons
       // every reader converts between kinds (the in-memory reader hands out
       // only the part of the value its getter names), and the destination
       // converts typed values itself.
+      // (GetWzDbValueAs answers null for a null column itself.)
       const c_WzDbValue::e_WzDbValueType destType = GetDestColumnType();
       const c_WzDbValue::e_WzDbValueType columnType = reader->GetColumnType(index);
-      if (destType != columnType && IsTextType(columnType) && !IsTextType(destType) &&
-          IsReadableType(destType))
-        reader->GetWzDbValueAs(index, destType, m_Value);
-      else
-        reader->GetWzDbValue(index, m_Value);
+      const bool parse = destType != columnType && IsTextType(columnType) &&
+                         !IsTextType(destType) && IsReadableType(destType);
+      reader->GetWzDbValueAs(index, parse ? destType : columnType, m_Value);
     }
   }
   return &m_Value;
