@@ -407,6 +407,16 @@ int WzdbCopy(int argc, char** argv)
   if (options.kind != c_WzDbProperty::e_GeomAny && !sourceGeometry)
     return Fail(options.source + " has no geometry for --geometry-kind");
 
+  // The rows, before anything is written: a filter that does not read
+  // leaves no destination behind.
+  c_WzDbStatementScope select(source->CreateStatement_Select(nullptr));
+  if (!select.f())
+    return Fail("cannot read " + options.source);
+  if (!options.where.empty())
+    select->SetFilter_Sql(options.where.c_str());
+  if (!select->Prepare() || select->Execute() == e_Error)
+    return Fail("cannot read " + options.source + ": " + select->GetLastErrMessage());
+
   // The destination: never an existing set unless asked to replace it.
   const std::string existing = ExistingSetFile(options.dest);
   if (!existing.empty() && !options.overwrite)
@@ -461,14 +471,6 @@ int WzdbCopy(int argc, char** argv)
       return Fail("the destination has no column for " + column->GetPropNameU8());
     desc.AddColumnPair(column, to->Get(next++));
   }
-
-  c_WzDbStatementScope select(source->CreateStatement_Select(nullptr));
-  if (!select.f())
-    return Fail("cannot read " + options.source);
-  if (!options.where.empty())
-    select->SetFilter_Sql(options.where.c_str());
-  if (!select->Prepare() || select->Execute() == e_Error)
-    return Fail("cannot read " + options.source + ": " + select->GetLastErrMessage());
 
   desc.SetSource(select.f());
   desc.SetDestination(dest.f(), destDef);
