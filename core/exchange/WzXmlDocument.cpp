@@ -23,7 +23,10 @@ using Poco::XML::XMLString;
 class c_NoDtdBuilder : public Poco::XML::DOMBuilder
 {
 public:
-  explicit c_NoDtdBuilder(Poco::XML::XMLReader& reader) : DOMBuilder(reader) {}
+  c_NoDtdBuilder(Poco::XML::XMLReader& reader, const char* countedName, int& count)
+      : DOMBuilder(reader), m_CountedName(countedName), m_Count(count)
+  {
+  }
 
 protected:
   void startDTD(const XMLString&, const XMLString&, const XMLString&) override
@@ -35,6 +38,8 @@ protected:
   {
     if (++m_Depth > kMaxXmlDepth)
       throw Poco::XML::SAXNotSupportedException("elements nested too deep");
+    if (m_CountedName && qname == m_CountedName)
+      ++m_Count;
     DOMBuilder::startElement(uri, localName, qname, attributes);
   }
   void endElement(const XMLString& uri, const XMLString& localName,
@@ -46,11 +51,14 @@ protected:
 
 private:
   int m_Depth = 0;
+  const char* m_CountedName;
+  int& m_Count;
 };
 }  // namespace
 
-Poco::XML::Document* ParseDocument(std::istream& in)
+Poco::XML::Document* ParseDocument(std::istream& in, const char* countedName, int& count)
 {
+  count = 0;
   try
   {
     Poco::XML::SAXParser parser;
@@ -58,7 +66,7 @@ Poco::XML::Document* ParseDocument(std::istream& in)
     parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, false);
     parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
     parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-    c_NoDtdBuilder builder(parser);
+    c_NoDtdBuilder builder(parser, countedName, count);
     Poco::XML::InputSource source(in);
     return builder.parse(&source);
   }

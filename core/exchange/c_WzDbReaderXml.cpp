@@ -136,11 +136,18 @@ bool c_WzDbReaderXml::Open_FromFile(const char* path)
 bool c_WzDbReaderXml::Open_FromStream(std::istream& in)
 {
   Reset();
-  Poco::XML::AutoPtr<Poco::XML::Document> document(wzdb_xml::ParseDocument(in));
-  return document && Open_FromXmlDoc(document.get());
+  int featureSets = 0;
+  Poco::XML::AutoPtr<Poco::XML::Document> document(
+      wzdb_xml::ParseDocument(in, kFeatureSet, featureSets));
+  return document && featureSets == 1 && OpenDocument(document.get(), true);
 }
 
 bool c_WzDbReaderXml::Open_FromXmlDoc(Poco::XML::Document* document)
+{
+  return OpenDocument(document, false);
+}
+
+bool c_WzDbReaderXml::OpenDocument(Poco::XML::Document* document, bool oneFeatureSet)
 {
   if (document)
     document->duplicate();  // before Reset, which may release the same document
@@ -151,9 +158,12 @@ bool c_WzDbReaderXml::Open_FromXmlDoc(Poco::XML::Document* document)
   try
   {
     Poco::XML::AutoPtr<Poco::XML::NodeList> sets(document->getElementsByTagName(kFeatureSet));
-    if (sets->length() != 1)
+    // Counting walks the whole tree; a parse that counted already spares it.
+    if (!oneFeatureSet && sets->length() != 1)
       return false;
     auto* featureSet = static_cast<Element*>(sets->item(0));
+    if (!featureSet)
+      return false;
     Poco::XML::AutoPtr<Poco::XML::NodeList> features(featureSet->getElementsByTagName(kFeatures));
     auto* first = static_cast<Element*>(features->item(0));
     if (!first)
@@ -195,10 +205,16 @@ void c_WzDbReaderXml::LoadRow() const
     if (used == m_Pool.size())
       m_Pool.emplace_back(new s_propval);
     s_propval& record = *m_Pool[used++];
-    record.m_Name = name->innerText();
-    if (record.m_Name.empty())
+    // Rows of one set mostly repeat their names: a record keeps its wide
+    // name while the name stays the same.
+    std::string text = name->innerText();
+    if (text.empty())
       continue;
-    record.m_NameU16 = WzUtf8ToWide(record.m_Name);
+    if (text != record.m_Name || record.m_NameU16.empty())
+    {
+      record.m_Name.swap(text);
+      record.m_NameU16 = WzUtf8ToWide(record.m_Name);
+    }
     record.ForgetConversions();
     Element* value = FirstChild(child, kValue);
     record.m_Null = value == nullptr;

@@ -125,6 +125,9 @@ protected:
   c_WzDbReaderXml();
 
 private:
+  // Open_FromXmlDoc; `oneFeatureSet` tells that the document is known to
+  // hold exactly one "FeatureSet" element.
+  bool OpenDocument(Poco::XML::Document* document, bool oneFeatureSet);
   // Releases the document and the class, and forgets the position.
   void Reset();
   // The current feature's values become the row.

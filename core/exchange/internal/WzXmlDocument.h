@@ -22,6 +22,8 @@ constexpr int kMaxXmlDepth = 256;
 
 // The parsed document, holding one reference the caller releases; null when
 // the bytes are not well-formed XML, carry a DOCTYPE, nest too deep or cannot
-// be read (or memory runs out). Throws nothing.
-Poco::XML::Document* ParseDocument(std::istream& in);
+// be read (or memory runs out). `count` receives the number of elements named
+// `countedName` (counted while parsing, so that a caller need not walk the
+// tree for it). Throws nothing.
+Poco::XML::Document* ParseDocument(std::istream& in, const char* countedName, int& count);
 }  // namespace wzdb_xml
