@@ -1,7 +1,8 @@
-// The intersect-filter reader over 100,000 polygons (hexagons on a grid)
-// with a 200-vertex star polygon as filter, side by side with the same rows
-// tested one by one with the unprepared c_WzDbGeometry::Intersect; prints
-// tests per second of both and their ratio (target: the reader at least 1.5x).
+// The intersect-filter reader over 100,000 polygons (hexagons on a grid),
+// side by side with the same rows tested one by one with the unprepared
+// c_WzDbGeometry::Intersect, for two filters: a 200-vertex star polygon
+// (argument 200) and a plain rectangle (argument 4). Prints tests per second
+// of both and their ratio (target: the reader at least 1.5x).
 #include <wzdb/exchange/c_WzDbReader_Intersect.h>
 #include <wzdb/frame/c_WzDbReader.h>
 #include <wzdb/geometry/c_Fgf.h>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -81,10 +83,16 @@ c_PolygonRows& Rows()
   return rows;
 }
 
-// A star of 200 vertices around the grid's centre, radius 600 to 1,200.
-c_WzDbGeometry Filter()
+// A star of `n` vertices around the grid's centre, radius 600 to 1,200, or
+// for n = 4 the rectangle around the grid's middle half.
+c_WzDbGeometry Filter(int n)
 {
-  const int n = 200;
+  c_WzDbGeometry g;
+  if (n == 4)
+  {
+    g.ParseFromWkt("POLYGON ((790 790, 2370 790, 2370 2370, 790 2370, 790 790))");
+    return g;
+  }
   c_Fgf fgf;
   c_FgfBuilder b(&fgf);
   b.SetPolygon(c_Fgf::CoordDim_XY, 1);
@@ -94,7 +102,6 @@ c_WzDbGeometry Filter()
     const double a = 2 * M_PI * (k % n) / n, r = (k % 2) ? 1200 : 600;
     b.AppendPointXY(1580 + r * std::cos(a), 1580 + r * std::sin(a));
   }
-  c_WzDbGeometry g;
   g.SetFgf(fgf);
   return g;
 }
@@ -109,7 +116,7 @@ void Count(benchmark::State& state, int hits)
 void IntersectReader(benchmark::State& state)
 {
   c_PolygonRows& rows = Rows();
-  const c_WzDbGeometry filter = Filter();
+  const c_WzDbGeometry filter = Filter(static_cast<int>(state.range(0)));
   int hits = 0;
   for (auto _ : state)
   {
@@ -126,7 +133,7 @@ void IntersectReader(benchmark::State& state)
 void UnpreparedPerRow(benchmark::State& state)
 {
   c_PolygonRows& rows = Rows();
-  const c_WzDbGeometry filter = Filter();
+  const c_WzDbGeometry filter = Filter(static_cast<int>(state.range(0)));
   int hits = 0;
   for (auto _ : state)
   {
@@ -139,8 +146,8 @@ void UnpreparedPerRow(benchmark::State& state)
   Count(state, hits);
 }
 
-BENCHMARK(IntersectReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(UnpreparedPerRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(IntersectReader)->Arg(200)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnpreparedPerRow)->Arg(200)->Arg(4)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv)
@@ -150,10 +157,14 @@ int main(int argc, char** argv)
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   auto& t = reporter.times;
-  if (t.count("IntersectReader") && t.count("UnpreparedPerRow"))
-    std::printf("intersect reader: %.0f tests/s, unprepared Intersect per row: %.0f tests/s; "
-                "reader / unprepared %.2fx (target >= 1.5x)\n",
-                kRows / (t["IntersectReader"] / 1e3), kRows / (t["UnpreparedPerRow"] / 1e3),
-                t["UnpreparedPerRow"] / t["IntersectReader"]);
+  for (const char* arg : {"200", "4"})
+  {
+    const std::string reader = std::string("IntersectReader/") + arg;
+    const std::string plain = std::string("UnpreparedPerRow/") + arg;
+    if (t.count(reader) && t.count(plain))
+      std::printf("%3s-vertex filter: intersect reader %.0f tests/s, unprepared Intersect per row "
+                  "%.0f tests/s; reader / unprepared %.2fx (target >= 1.5x)\n",
+                  arg, kRows / (t[reader] / 1e3), kRows / (t[plain] / 1e3), t[plain] / t[reader]);
+  }
   return 0;
 }

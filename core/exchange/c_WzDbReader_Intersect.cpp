@@ -3,13 +3,23 @@
 #include "c_WzDbReader_Intersect.h"
 
 #include <wzdb/geometry/c_Fgf.h>
+#include <wzdb/geometry/c_FgfRead.h>
 
 c_WzDbReader_Intersect::c_WzDbReader_Intersect(const c_WzDbReader* reader, int geometryIndex,
                                                const c_Fgf& filter)
-    : m_Reader(reader), m_GeometryIndex(geometryIndex), m_Intersect(true), m_ReturnNullGeom(false)
+    : m_Reader(reader),
+      m_GeometryIndex(geometryIndex),
+      m_HasFilterBox(false),
+      m_FilterBox{0, 0, 0, 0},
+      m_Intersect(true),
+      m_ReturnNullGeom(false)
 {
   m_Filter.SetFgf(filter);
   m_Prepared.Prepare(m_Filter);
+  m_HasFilterBox = m_Prepared.IsPrepared() &&
+                   c_FgfRead::GetEnvelope(m_Filter.GetFgf_data(), m_Filter.GetFgf_count(),
+                                          m_FilterBox[0], m_FilterBox[1], m_FilterBox[2],
+                                          m_FilterBox[3]) != nullptr;
 }
 
 c_WzDbReader_Intersect::~c_WzDbReader_Intersect()
@@ -34,7 +44,22 @@ bool c_WzDbReader_Intersect::Passes() const
   const c_WzDbGeometry* geometry = m_Reader->GetGeometry(m_GeometryIndex);
   if (!geometry)
     return false;
-  return m_Prepared.Intersect(*geometry) == m_Intersect;
+  return Intersects(*geometry) == m_Intersect;
+}
+
+bool c_WzDbReader_Intersect::Intersects(const c_WzDbGeometry& geometry) const
+{
+  // Shapes whose box lies apart from the filter's cannot intersect it: they
+  // are decided without building them for GEOS. Boxes that cannot be had
+  // (empty shapes, malformed bytes) or hold NaN go to GEOS.
+  double box[4];
+  if (m_HasFilterBox &&
+      c_FgfRead::GetEnvelope(geometry.GetFgf_data(), geometry.GetFgf_count(), box[0], box[1],
+                             box[2], box[3]) &&
+      (box[1] < m_FilterBox[0] || box[0] > m_FilterBox[1] || box[3] < m_FilterBox[2] ||
+       box[2] > m_FilterBox[3]))
+    return false;
+  return m_Prepared.Intersect(geometry);
 }
 
 bool c_WzDbReader_Intersect::ReadNext() const

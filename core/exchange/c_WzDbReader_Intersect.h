@@ -7,7 +7,9 @@
 // deletes it (CloseReader is forwarded). The wrapper has no position of its
 // own; every getter answers for the wrapped reader's current row. Without a
 // wrapped reader it has no rows and no columns. One thread at a time (the
-// prepared filter belongs to the thread's GEOS context).
+// prepared filter belongs to the thread's GEOS context). A row whose X/Y box
+// lies apart from the filter's is decided without GEOS: such shapes cannot
+// intersect, so the answers are the prepared predicate's all the same.
 #pragma once
 
 #include <wzdb/frame/c_WzDbReader.h>
@@ -62,11 +64,15 @@ public:
 private:
   // Whether the wrapped reader's current row passes.
   bool Passes() const;
+  // The prepared predicate, after the box test.
+  bool Intersects(const c_WzDbGeometry& geometry) const;
 
   const c_WzDbReader* m_Reader;  // not owned
   int m_GeometryIndex;
   c_WzDbGeometry m_Filter;  // the private copy of the filter's FGF
   c_WzDbGeometry_Prepared m_Prepared;
+  bool m_HasFilterBox;
+  double m_FilterBox[4];  // minimum X, maximum X, minimum Y, maximum Y
   bool m_Intersect;
   bool m_ReturnNullGeom;
 };
