@@ -11,6 +11,8 @@
 #include <wzdb/geometry/c_Fgf.h>
 #include <wzdb/platform/WzExport.h>
 
+#include <string>
+
 class c_Wkb;
 class c_WzMemBuff;
 
@@ -88,6 +90,15 @@ public:
   // WKT text with Z kept and `precision` decimals, in a block the caller
   // releases with free(); null for null or unreadable FGF.
   static char* AsText(const void* fgf, int len, int precision);
+  // The exact WKT text for data exchange, written here without GEOS so that
+  // geometries GEOS would refuse still print: every ordinate as the shortest
+  // text that reads back to the same double (nan and inf included), the Z, M
+  // or ZM tag kept, EMPTY for positionless geometries and for a point whose
+  // ordinates are all NaN. Collections are tagged when all their members
+  // share one tag; a multi kind takes its first member's. The library's WKT
+  // reader gives back the same bytes. Replaces `out`; false (and `out`
+  // empty) for null FGF, unknown types or bytes that run past `len`.
+  static bool AsText_Exact(const void* fgf, int len, std::string& out);
 
 protected:
   // Appends the WKB form of the geometry at `fgf` to `out`; returns the

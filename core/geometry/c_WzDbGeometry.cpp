@@ -1,6 +1,8 @@
 // The geometry value and its prepared form.
 #include "c_WzDbGeometry.h"
 
+#include "c_FgfRead.h"
+
 #include <wzdb/platform/WzUnicode.h>
 #include <wzdb/schema/c_WzDbEnvelope.h>
 
@@ -152,6 +154,11 @@ void c_WzDbGeometry::GetText(std::wstring& out) const
   std::string utf8;
   GetText(utf8);
   out = WzUtf8ToWide(utf8);
+}
+
+void c_WzDbGeometry::GetText_Exact(std::string& out) const
+{
+  c_FgfRead::AsText_Exact(GetFgf_data(), GetFgf_count(), out);
 }
 
 int c_WzDbGeometry::TestGeosSpeed() const

@@ -91,6 +91,10 @@ public:
   // geometry or one GEOS cannot read.
   void GetText(std::string& out) const;
   void GetText(std::wstring& out) const;
+  // Replaces `out` with the exact WKT text (c_FgfRead::AsText_Exact): the
+  // form for exchange, which reads back to the same FGF; empty for a null or
+  // malformed geometry.
+  void GetText_Exact(std::string& out) const;
 
   // Converts the geometry to GEOS and releases it; returns 1.
   int TestGeosSpeed() const;

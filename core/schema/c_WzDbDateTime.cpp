@@ -3,6 +3,8 @@
 
 #include <Poco/DateTime.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
@@ -86,6 +88,10 @@ struct s_Forms<char>
   static constexpr const char* Time = "%02d:%02d:%02g";
   static constexpr const char* IsoDateTime = "%04d-%02d-%02d %02d:%02d:%02g";
   static constexpr const char* DotDateTime = "%02d.%02d.%04d %02d:%02d:%02g";
+  // The same layouts up to the seconds, whose start %n records.
+  static constexpr const char* TimeHead = "%02d:%02d:%n";
+  static constexpr const char* IsoDateTimeHead = "%04d-%02d-%02d %02d:%02d:%n";
+  static constexpr const char* DotDateTimeHead = "%02d.%02d.%04d %02d:%02d:%n";
   template <typename... t_Args>
   static int Print(char* buf, size_t n, const char* fmt, t_Args... args)
   {
@@ -106,6 +112,9 @@ struct s_Forms<wchar_t>
   static constexpr const wchar_t* Time = L"%02d:%02d:%02g";
   static constexpr const wchar_t* IsoDateTime = L"%04d-%02d-%02d %02d:%02d:%02g";
   static constexpr const wchar_t* DotDateTime = L"%02d.%02d.%04d %02d:%02d:%02g";
+  static constexpr const wchar_t* TimeHead = L"%02d:%02d:%n";
+  static constexpr const wchar_t* IsoDateTimeHead = L"%04d-%02d-%02d %02d:%02d:%n";
+  static constexpr const wchar_t* DotDateTimeHead = L"%02d.%02d.%04d %02d:%02d:%n";
   template <typename... t_Args>
   static int Print(wchar_t* buf, size_t n, const wchar_t* fmt, t_Args... args)
   {
@@ -148,6 +157,52 @@ void Format(const c_WzDbDateTime& dt, bool dotted, std::basic_string<t_Char>& ou
   }
   out.assign(buffer);
 }
+
+// The seconds as the shortest fixed-point text that reads back to the same
+// float, with two digits before the point ("07", "07.25", "00.001").
+void AppendExactSeconds(std::string& out, float seconds)
+{
+  char buffer[64];  // the largest float in fixed notation has 39 digits
+  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof(buffer), seconds,
+                                         std::chars_format::fixed);
+  if (r.ec != std::errc())
+    return;
+  const char* point = buffer;
+  while (point < r.ptr && *point >= '0' && *point <= '9')
+    ++point;
+  if (point - buffer == 1)
+    out += '0';
+  out.append(buffer, r.ptr);
+}
+
+bool IsBlank(unsigned long c)
+{
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The seconds at `text` read whole, as the exact text form writes them: white
+// space and a '+' skipped, then the longest number the C locale's float
+// syntax allows. Independent of the process locale.
+bool ReadExactSeconds(const char* text, float& seconds)
+{
+  while (IsBlank(static_cast<unsigned char>(*text)))
+    ++text;
+  if (*text == '+')
+    ++text;
+  const char* end = text;
+  while (*end && static_cast<unsigned char>(*end) < 0x80)
+    ++end;
+  std::from_chars_result r = std::from_chars(text, end, seconds, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr != text;
+}
+
+bool ReadExactSeconds(const wchar_t* text, float& seconds)
+{
+  std::string narrow;
+  for (; *text && static_cast<unsigned long>(*text) < 0x80; ++text)
+    narrow += static_cast<char>(*text);
+  return ReadExactSeconds(narrow.c_str(), seconds);
+}
 }  // namespace
 
 void c_WzDbDateTime::ToString(std::string& out) const
@@ -170,8 +225,26 @@ void c_WzDbDateTime::ToString_DateDot(std::wstring& out) const
   Format(*this, true, out);
 }
 
+void c_WzDbDateTime::ToString_DateDot_Exact(std::string& out) const
+{
+  char buffer[64];
+  if (IsDate())
+  {
+    std::snprintf(buffer, sizeof(buffer), "%02d.%02d.%04d", int(m_Day), int(m_Month), int(m_Year));
+    out.assign(buffer);
+    return;
+  }
+  if (IsTime())
+    std::snprintf(buffer, sizeof(buffer), "%02d:%02d:", int(m_Hour), int(m_Minute));
+  else
+    std::snprintf(buffer, sizeof(buffer), "%02d.%02d.%04d %02d:%02d:", int(m_Day), int(m_Month),
+                  int(m_Year), int(m_Hour), int(m_Minute));
+  out.assign(buffer);
+  AppendExactSeconds(out, m_Seconds);
+}
+
 template <typename t_Char>
-bool c_WzDbDateTime::FromStringT(const t_Char* text)
+bool c_WzDbDateTime::FromStringT(const t_Char* text, bool exactSeconds)
 {
   typedef s_Forms<t_Char> F;
   if (!text)
@@ -180,8 +253,17 @@ bool c_WzDbDateTime::FromStringT(const t_Char* text)
   // cannot overflow whatever the text holds.
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   float seconds = 0;
-  if (F::Scan(text, F::IsoDateTime, &year, &month, &day, &hour, &minute, &seconds) == 6 ||
-      F::Scan(text, F::DotDateTime, &day, &month, &year, &hour, &minute, &seconds) == 6)
+  // A layout that ends in the seconds: scanned whole, or up to the seconds
+  // which are then read in full.
+  auto timed = [&](const t_Char* full, const t_Char* head, int* a, int* b, int* c) {
+    if (!exactSeconds)
+      return F::Scan(text, full, a, b, c, &hour, &minute, &seconds) == 6;
+    int at = -1;
+    return F::Scan(text, head, a, b, c, &hour, &minute, &at) == 5 && at >= 0 &&
+           ReadExactSeconds(text + at, seconds);
+  };
+  if (timed(F::IsoDateTime, F::IsoDateTimeHead, &year, &month, &day) ||
+      timed(F::DotDateTime, F::DotDateTimeHead, &day, &month, &year))
   {
     if (!SetDate(year, month, day))
       return false;
@@ -190,17 +272,26 @@ bool c_WzDbDateTime::FromStringT(const t_Char* text)
   if (F::Scan(text, F::IsoDate, &year, &month, &day) == 3 ||
       F::Scan(text, F::DotDate, &day, &month, &year) == 3)
     return SetDate(year, month, day);
-  if (F::Scan(text, F::Time, &hour, &minute, &seconds) == 3)
+  if (!exactSeconds && F::Scan(text, F::Time, &hour, &minute, &seconds) == 3)
+    return SetTime(hour, minute, seconds);
+  int at = -1;
+  if (exactSeconds && F::Scan(text, F::TimeHead, &hour, &minute, &at) == 2 && at >= 0 &&
+      ReadExactSeconds(text + at, seconds))
     return SetTime(hour, minute, seconds);
   return false;
 }
 
 bool c_WzDbDateTime::FromString(const char* text)
 {
-  return FromStringT(text);
+  return FromStringT(text, false);
 }
 
 bool c_WzDbDateTime::FromString(const wchar_t* text)
 {
-  return FromStringT(text);
+  return FromStringT(text, false);
+}
+
+bool c_WzDbDateTime::FromString_Exact(const char* text)
+{
+  return FromStringT(text, true);
 }

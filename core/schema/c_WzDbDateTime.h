@@ -60,6 +60,10 @@ public:
   // Replace `out` with the dotted text form (day first).
   void ToString_DateDot(std::string& out) const;
   void ToString_DateDot(std::wstring& out) const;
+  // Replace `out` with the dotted text form whose seconds read back exactly:
+  // the shortest text of the float, with two digits before the point
+  // ("04.03.2021 05:06:07.25"). The form exchange texts carry.
+  void ToString_DateDot_Exact(std::string& out) const;
 
   // Reads a date and time, a date or a time in either text form. A date (and a
   // time) is stored only when valid; for a valid date followed by an invalid
@@ -67,10 +71,14 @@ public:
   // or when no form matches.
   bool FromString(const char* text);
   bool FromString(const wchar_t* text);
+  // FromString, except that the seconds are read whole and independently of
+  // the process locale ("07.25" gives 7.25, not 7), so the texts of
+  // ToString_DateDot_Exact (and of ToString) read back to the same fields.
+  bool FromString_Exact(const char* text);
 
 private:
   template <typename t_Char>
-  bool FromStringT(const t_Char* text);
+  bool FromStringT(const t_Char* text, bool exactSeconds);
 
   short int m_Year;
   char m_Month;

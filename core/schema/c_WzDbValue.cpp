@@ -2,9 +2,11 @@
 // rendering and parsing.
 #include <wzdb/schema/c_WzDbValue.h>
 
+#include "internal/WzGroupedInteger.h"
 #include "internal/WzOwnedList.h"
 
 #include <wzdb/platform/WzFormat.h>
+#include <wzdb/platform/WzNumberText.h>
 #include <wzdb/platform/WzUnicode.h>
 
 #include <Poco/NumberParser.h>
@@ -63,39 +65,6 @@ void AppendHex(t_String& out, const unsigned char* bytes, unsigned int length)
     out.push_back(static_cast<typename t_String::value_type>(kDigits[bytes[i] >> 4]));
     out.push_back(static_cast<typename t_String::value_type>(kDigits[bytes[i] & 0x0F]));
   }
-}
-
-// A narrow integer with ',' as thousands separator, as the number parser
-// reads it. The parser takes negative 64-bit results through a double, which
-// loses the low digits beyond 2^53 and lets magnitudes a little above 2^63
-// pass; once it has accepted the text (leading white space, '-', then only
-// digits and separators) a negative number is computed here exactly.
-bool ParseInt64Narrow(const char* text, long long& out)
-{
-  Poco::Int64 value;
-  if (!Poco::NumberParser::tryParse64(text, value, ','))
-    return false;
-  const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p)))
-    ++p;
-  if (*p != '-')
-  {
-    out = value;
-    return true;
-  }
-  const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + 1;  // 2^63
-  unsigned long long magnitude = 0;
-  for (++p; *p; ++p)
-  {
-    if (*p < '0' || *p > '9')
-      continue;  // a separator
-    unsigned digit = static_cast<unsigned>(*p - '0');
-    if (magnitude > (limit - digit) / 10)
-      return false;
-    magnitude = magnitude * 10 + digit;
-  }
-  out = magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
-  return true;
 }
 
 // Only blanks may follow a wide number, and something must have been read.
@@ -449,6 +418,33 @@ void c_WzDbValue::AppendAsText(std::string& out) const
   }
 }
 
+void c_WzDbValue::AppendAsText_Exact(std::string& out) const
+{
+  switch (m_Type)
+  {
+  case e_DateTime:
+  {
+    std::string text;
+    m_DateTime.ToString_DateDot_Exact(text);
+    out += text;
+    break;
+  }
+  case e_Double:
+    WzNumberText::AppendDouble(out, m_Double);
+    break;
+  case e_Geometry:
+  {
+    std::string wkt;
+    m_Geometry.GetText_Exact(wkt);
+    out += wkt;
+    break;
+  }
+  default:
+    AppendAsText(out);
+    break;
+  }
+}
+
 void c_WzDbValue::AppendAsText(std::wstring& out) const
 {
   switch (m_Type)
@@ -556,7 +552,7 @@ bool c_WzDbValue::Parse(e_WzDbValueType type, const char* text)
   case e_Int64:
   {
     long long value;
-    if (ParseInt64Narrow(text, value))
+    if (wzdb_number::ParseInt64Grouped(text, value))
     {
       m_Int64 = value;
       return true;

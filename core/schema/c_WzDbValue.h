@@ -129,6 +129,12 @@ public:
   // WKT. An unknown type code appends nothing.
   void AppendAsText(std::string& out) const;
   void AppendAsText(std::wstring& out) const;
+  // The text form for exchange: as AppendAsText, except that nothing is
+  // rounded: doubles as the shortest text that reads back to the same double
+  // (WzNumberText::AppendDouble), geometries as exact WKT
+  // (c_WzDbGeometry::GetText_Exact), date-times in the dotted form with
+  // exact seconds (c_WzDbDateTime::ToString_DateDot_Exact).
+  void AppendAsText_Exact(std::string& out) const;
 
   // Stores `type` and reads the text as a value of it. Narrow numbers accept
   // ',' as thousands separator; wide numbers may be followed by blanks only.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <random>
+#include <string>
 
 namespace
 {
@@ -102,6 +104,82 @@ TEST(c_WzDbDateTime, ReadsEveryLayout)
     EXPECT_EQ(c.ok, wdt.FromString(wide.c_str())) << c.text;
     EXPECT_EQ(dt, wdt) << c.text;
   }
+}
+
+TEST(c_WzDbDateTime, ExactTextReadsBackToTheSameFields)
+{
+  // Seconds of every float between 0 and 59 read back to the same bits;
+  // dates and times alone as well.
+  std::mt19937 random(5);
+  std::uniform_int_distribution<uint32_t> bits(0, 0x426C0000u);  // 0 to 59.0f
+  for (int i = 0; i < 20000; ++i)
+  {
+    uint32_t b = bits(random);
+    float seconds;
+    std::memcpy(&seconds, &b, 4);
+    const c_WzDbDateTime values[] = {c_WzDbDateTime(2021, 3, 4, 5, 6, seconds),
+                                     c_WzDbDateTime(char(23), char(59), seconds)};
+    for (const c_WzDbDateTime& dt : values)
+    {
+      std::string text;
+      dt.ToString_DateDot_Exact(text);
+      c_WzDbDateTime back;
+      ASSERT_TRUE(back.FromString_Exact(text.c_str())) << text;
+      EXPECT_EQ(dt, back) << text;
+    }
+  }
+  const struct
+  {
+    c_WzDbDateTime dt;
+    const char* exact;
+  } cases[] = {
+      {c_WzDbDateTime(2021, 3, 4, 5, 6, 7.0f), "04.03.2021 05:06:07"},
+      {c_WzDbDateTime(2021, 3, 4, 5, 6, 7.25f), "04.03.2021 05:06:07.25"},
+      {c_WzDbDateTime(2021, 3, 4, 5, 6, 0.1f), "04.03.2021 05:06:00.1"},
+      {c_WzDbDateTime(2021, 3, 4, 5, 6, 58.999f), "04.03.2021 05:06:58.999"},
+      {c_WzDbDateTime(2021, 3, 4, 5, 6, 1e-5f), "04.03.2021 05:06:00.00001"},
+      {c_WzDbDateTime(short(2021), char(3), char(4)), "04.03.2021"},
+      {c_WzDbDateTime(char(5), char(6), 12.5f), "05:06:12.5"},
+  };
+  for (const auto& c : cases)
+  {
+    std::string text;
+    c.dt.ToString_DateDot_Exact(text);
+    EXPECT_EQ(c.exact, text);
+    c_WzDbDateTime back;
+    EXPECT_TRUE(back.FromString_Exact(text.c_str())) << text;
+    EXPECT_EQ(c.dt, back) << text;
+  }
+}
+
+TEST(c_WzDbDateTime, ExactReadingTakesTheWholeSeconds)
+{
+  // As FromString, but the seconds are read whole.
+  const struct
+  {
+    const char* text;
+    bool ok;
+    const char* iso;
+  } cases[] = {
+      {"10:00:5.5", true, "10:00:5.5"},
+      {"10:00:12.5", true, "10:00:12.5"},
+      {"2021-03-04 05:06:07.125", true, "2021-03-04 05:06:7.125"},
+      {"04.03.2021 05:06: 07.5xyz", true, "2021-03-04 05:06:7.5"},
+      {"04.03.2021 05:06:+7", true, "2021-03-04 05:06:07"},
+      {"2021-03-04 05:06:60", false, "2021-03-04"},
+      {"2021-03-04 05:06:xx", true, "2021-03-04"},  // no seconds: a date alone
+      {"10:00:-1", false, "-001--1--1 -1:-1:00"},
+      {"10:00:nan", false, "-001--1--1 -1:-1:00"},
+      {"04.03.2021", true, "2021-03-04"},
+      {"garbage", false, "-001--1--1 -1:-1:00"},
+  };
+  for (const auto& c : cases)
+  {
+    c_WzDbDateTime dt;
+    EXPECT_EQ(c.ok, dt.FromString_Exact(c.text)) << c.text;
+    EXPECT_EQ(c.iso, Iso(dt)) << c.text;
+  }
+  EXPECT_FALSE(c_WzDbDateTime().FromString_Exact(nullptr));
 }
 
 TEST(c_WzDbDateTime, ReadingOnePartKeepsTheOther)

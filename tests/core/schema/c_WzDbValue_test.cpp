@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <wzdb/platform/WzNumberText.h>
+
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -15,6 +21,13 @@ std::string Text(const c_WzDbValue& v)
 {
   std::string s;
   v.AppendAsText(s);
+  return s;
+}
+
+std::string ExactText(const c_WzDbValue& v)
+{
+  std::string s;
+  v.AppendAsText_Exact(s);
   return s;
 }
 
@@ -524,6 +537,98 @@ TEST(c_WzDbValue, TextRoundTripsThroughParse)
     EXPECT_TRUE(narrow == v) << v.GetValueType();
     EXPECT_TRUE(wide.Parse(v.GetValueType(), WText(v).c_str())) << v.GetValueType();
     EXPECT_TRUE(wide == v) << v.GetValueType();
+  }
+}
+
+TEST(c_WzDbValue, ExactTextOfDoublesReadsBackToTheSameBits)
+{
+  // Random bit patterns and the awkward values read back to the same bits
+  // through the locale-free parser and, finite ones, through the value
+  // model's (POCO's, which knows no infinities).
+  std::mt19937_64 random(77);
+  std::vector<double> doubles = {0.1, -0.0, 5e-324, DBL_MAX, 1.0 / 3, 9007199254740993.0,
+                                 HUGE_VAL, -HUGE_VAL, 1e23, 2.5};
+  while (doubles.size() < 20000)
+  {
+    uint64_t bits = random();
+    double d;
+    std::memcpy(&d, &bits, 8);
+    if (!std::isnan(d))
+      doubles.push_back(d);
+  }
+  for (double d : doubles)
+  {
+    const std::string text = ExactText(c_WzDbValue(d));
+    if (std::isfinite(d))
+    {
+      c_WzDbValue back;
+      ASSERT_TRUE(back.Parse(T::e_Double, text.c_str())) << text;
+      const double parsed = back.GetDouble();
+      EXPECT_EQ(0, std::memcmp(&d, &parsed, 8)) << text;
+    }
+    double own = 0;
+    ASSERT_TRUE(WzNumberText::ParseDouble(text, own)) << text;
+    EXPECT_EQ(0, std::memcmp(&d, &own, 8)) << text;
+  }
+}
+
+TEST(c_WzDbValue, ExactTextOfOtherTypes)
+{
+  c_WzDbDateTime dt(2021, 3, 4, 5, 6, 7.25f), date(short(2021), char(3), char(4));
+  c_WzDbValue dtv, datev, u16, blob, geometry, broken;
+  dtv.SetDateTime(&dt);
+  datev.SetDateTime(&date);
+  u16.SetStringU16(L"gr\u00FC\u00DF");
+  blob.SetBlob("\x0A\x1F\x00\xFF", 4);
+  ASSERT_TRUE(geometry.Parse(T::e_Geometry, "POLYGON Z ((0.1 0.2 1, 1 0 2, 1 1 3, 0.1 0.2 4))"));
+  // Bytes GEOS cannot build (an unclosed ring) still have a text.
+  const int32_t head[3] = {3, 0, 1};
+  std::string unclosed(reinterpret_cast<const char*>(head), 12);
+  const int32_t count = 3;
+  const double xy[6] = {0, 0, 1, 0, 1, 1};
+  unclosed.append(reinterpret_cast<const char*>(&count), 4);
+  unclosed.append(reinterpret_cast<const char*>(xy), sizeof(xy));
+  broken.SetGeometry(unclosed.data(), static_cast<int>(unclosed.size()));
+  const struct
+  {
+    const c_WzDbValue& v;
+    const char* display;
+    const char* exact;
+  } cases[] = {
+      {c_WzDbValue(), "NULL", "NULL"},
+      {c_WzDbValue(3.14159), "3.14", "3.14159"},
+      {c_WzDbValue(LLONG_MIN), "-9223372036854775808", "-9223372036854775808"},
+      {dtv, "04.03.2021 05:06:7.25", "04.03.2021 05:06:07.25"},
+      {datev, "04.03.2021", "04.03.2021"},
+      {u16, "gr\xC3\xBC\xC3\x9F", "gr\xC3\xBC\xC3\x9F"},
+      {blob, "0A1F00FF", "0A1F00FF"},
+      {geometry, "POLYGON Z ((0.1000 0.2000 1.0000, 1.0000 0.0000 2.0000, 1.0000 1.0000 3.0000, 0.1000 0.2000 4.0000))",
+       "POLYGON Z ((0.1 0.2 1, 1 0 2, 1 1 3, 0.1 0.2 4))"},
+      {broken, "", "POLYGON ((0 0, 1 0, 1 1))"},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(c.display, Text(c.v));
+    EXPECT_EQ(c.exact, ExactText(c.v));
+  }
+  // Appended, as the display text is.
+  std::string s = "v=";
+  c_WzDbValue(0.1).AppendAsText_Exact(s);
+  EXPECT_EQ("v=0.1", s);
+  // The exact texts read back to equal values.
+  for (const c_WzDbValue* v : {&dtv, &geometry, &blob})
+  {
+    c_WzDbValue back;
+    if (v->GetValueType() == T::e_DateTime)
+    {
+      c_WzDbDateTime read;
+      ASSERT_TRUE(read.FromString_Exact(ExactText(*v).c_str()));
+      back.SetDateTime(&read);
+    }
+    else
+      ASSERT_TRUE(back.Parse(v->GetValueType(), ExactText(*v).c_str()));
+    EXPECT_TRUE(back == *v) << ExactText(*v);
+    EXPECT_EQ(ExactText(*v), ExactText(back));
   }
 }
 
