@@ -1,10 +1,9 @@
 // Date-time fields, their text forms and their parsing.
 #include "c_WzDbDateTime.h"
 
-#include <Poco/DateTime.h>
+#include "platform/internal/WzCText.h"
 
-#include <cstdio>
-#include <cwchar>
+#include <Poco/DateTime.h>
 
 c_WzDbDateTime::c_WzDbDateTime()
     : m_Year(-1), m_Month(-1), m_Day(-1), m_Hour(-1), m_Minute(-1), m_Seconds(0)
@@ -74,80 +73,72 @@ bool c_WzDbDateTime::operator==(const c_WzDbDateTime& other) const
 
 namespace
 {
-// Formats and scanning patterns for both character widths.
-template <typename t_Char>
-struct s_Forms;
-
-template <>
-struct s_Forms<char>
+// The text forms, built as the C library prints them with the formats
+// "%04d-%02d-%02d", "%02d.%02d.%04d", "%02d:%02d:%02g" and their joins, but
+// with no locale involved: the seconds keep their point.
+void AppendDate(std::string& out, const c_WzDbDateTime& dt, bool dotted)
 {
-  static constexpr const char* IsoDate = "%04d-%02d-%02d";
-  static constexpr const char* DotDate = "%02d.%02d.%04d";
-  static constexpr const char* Time = "%02d:%02d:%02g";
-  static constexpr const char* IsoDateTime = "%04d-%02d-%02d %02d:%02d:%02g";
-  static constexpr const char* DotDateTime = "%02d.%02d.%04d %02d:%02d:%02g";
-  template <typename... t_Args>
-  static int Print(char* buf, size_t n, const char* fmt, t_Args... args)
+  if (dotted)
   {
-    return std::snprintf(buf, n, fmt, args...);
-  }
-  template <typename... t_Args>
-  static int Scan(const char* text, const char* fmt, t_Args... args)
-  {
-    return std::sscanf(text, fmt, args...);
-  }
-};
-
-template <>
-struct s_Forms<wchar_t>
-{
-  static constexpr const wchar_t* IsoDate = L"%04d-%02d-%02d";
-  static constexpr const wchar_t* DotDate = L"%02d.%02d.%04d";
-  static constexpr const wchar_t* Time = L"%02d:%02d:%02g";
-  static constexpr const wchar_t* IsoDateTime = L"%04d-%02d-%02d %02d:%02d:%02g";
-  static constexpr const wchar_t* DotDateTime = L"%02d.%02d.%04d %02d:%02d:%02g";
-  template <typename... t_Args>
-  static int Print(wchar_t* buf, size_t n, const wchar_t* fmt, t_Args... args)
-  {
-    return std::swprintf(buf, n, fmt, args...);
-  }
-  template <typename... t_Args>
-  static int Scan(const wchar_t* text, const wchar_t* fmt, t_Args... args)
-  {
-    return std::swscanf(text, fmt, args...);
-  }
-};
-
-template <typename t_Char>
-void Format(const c_WzDbDateTime& dt, bool dotted, std::basic_string<t_Char>& out)
-{
-  typedef s_Forms<t_Char> F;
-  t_Char buffer[256];
-  buffer[0] = 0;
-  int year = dt.GetYear(), month = dt.GetMonth(), day = dt.GetDay();
-  int hour = dt.GetHour(), minute = dt.GetMinute();
-  double seconds = dt.GetSeconds();
-  if (dt.IsDate())
-  {
-    if (dotted)
-      F::Print(buffer, 256, F::DotDate, day, month, year);
-    else
-      F::Print(buffer, 256, F::IsoDate, year, month, day);
-  }
-  else if (dt.IsTime())
-  {
-    F::Print(buffer, 256, F::Time, hour, minute, seconds);
-  }
-  else if (dotted)
-  {
-    F::Print(buffer, 256, F::DotDateTime, day, month, year, hour, minute, seconds);
+    WzCText::AppendInt(out, dt.GetDay(), 2);
+    out += '.';
+    WzCText::AppendInt(out, dt.GetMonth(), 2);
+    out += '.';
+    WzCText::AppendInt(out, dt.GetYear(), 4);
   }
   else
   {
-    F::Print(buffer, 256, F::IsoDateTime, year, month, day, hour, minute, seconds);
+    WzCText::AppendInt(out, dt.GetYear(), 4);
+    out += '-';
+    WzCText::AppendInt(out, dt.GetMonth(), 2);
+    out += '-';
+    WzCText::AppendInt(out, dt.GetDay(), 2);
   }
-  out.assign(buffer);
 }
+
+void AppendTime(std::string& out, const c_WzDbDateTime& dt)
+{
+  WzCText::AppendInt(out, dt.GetHour(), 2);
+  out += ':';
+  WzCText::AppendInt(out, dt.GetMinute(), 2);
+  out += ':';
+  WzCText::AppendGeneral(out, dt.GetSeconds(), 2);
+}
+
+std::string Format(const c_WzDbDateTime& dt, bool dotted)
+{
+  std::string text;
+  if (dt.IsDate())
+    AppendDate(text, dt, dotted);
+  else if (dt.IsTime())
+    AppendTime(text, dt);
+  else
+  {
+    // Date and time, or an unset date-time printed with its -1 fields.
+    AppendDate(text, dt, dotted);
+    text += ' ';
+    AppendTime(text, dt);
+  }
+  return text;
+}
+
+void Format(const c_WzDbDateTime& dt, bool dotted, std::string& out)
+{
+  out = Format(dt, dotted);
+}
+
+void Format(const c_WzDbDateTime& dt, bool dotted, std::wstring& out)
+{
+  const std::string text = Format(dt, dotted);
+  out.assign(text.begin(), text.end());
+}
+
+// The layouts a date-time is read from, in the order they are tried.
+const char* const kIsoDateTime = "%04d-%02d-%02d %02d:%02d:%02g";
+const char* const kDotDateTime = "%02d.%02d.%04d %02d:%02d:%02g";
+const char* const kIsoDate = "%04d-%02d-%02d";
+const char* const kDotDate = "%02d.%02d.%04d";
+const char* const kTime = "%02d:%02d:%02g";
 }  // namespace
 
 void c_WzDbDateTime::ToString(std::string& out) const
@@ -173,24 +164,24 @@ void c_WzDbDateTime::ToString_DateDot(std::wstring& out) const
 template <typename t_Char>
 bool c_WzDbDateTime::FromStringT(const t_Char* text)
 {
-  typedef s_Forms<t_Char> F;
   if (!text)
     return false;
-  // Every integer conversion has a width of at most four digits, so scanning
-  // cannot overflow whatever the text holds.
+  // The texts are read as the C library's sscanf reads them with these
+  // layouts in the C locale (see WzCText::Scan). Every integer field is at
+  // most four digits wide, so reading cannot overflow whatever the text holds.
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   float seconds = 0;
-  if (F::Scan(text, F::IsoDateTime, &year, &month, &day, &hour, &minute, &seconds) == 6 ||
-      F::Scan(text, F::DotDateTime, &day, &month, &year, &hour, &minute, &seconds) == 6)
+  if (WzCText::Scan(text, kIsoDateTime, &year, &month, &day, &hour, &minute, &seconds) == 6 ||
+      WzCText::Scan(text, kDotDateTime, &day, &month, &year, &hour, &minute, &seconds) == 6)
   {
     if (!SetDate(year, month, day))
       return false;
     return SetTime(hour, minute, seconds);
   }
-  if (F::Scan(text, F::IsoDate, &year, &month, &day) == 3 ||
-      F::Scan(text, F::DotDate, &day, &month, &year) == 3)
+  if (WzCText::Scan(text, kIsoDate, &year, &month, &day) == 3 ||
+      WzCText::Scan(text, kDotDate, &day, &month, &year) == 3)
     return SetDate(year, month, day);
-  if (F::Scan(text, F::Time, &hour, &minute, &seconds) == 3)
+  if (WzCText::Scan(text, kTime, &hour, &minute, &seconds) == 3)
     return SetTime(hour, minute, seconds);
   return false;
 }

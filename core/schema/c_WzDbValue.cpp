@@ -4,17 +4,14 @@
 
 #include "internal/WzOwnedList.h"
 
-#include <wzdb/platform/WzFormat.h>
 #include <wzdb/platform/WzUnicode.h>
+
+#include "platform/internal/WzCText.h"
 
 #include <Poco/NumberParser.h>
 
-#include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -65,36 +62,45 @@ void AppendHex(t_String& out, const unsigned char* bytes, unsigned int length)
   }
 }
 
-// A narrow integer with ',' as thousands separator, as the number parser
-// reads it. The parser takes negative 64-bit results through a double, which
-// loses the low digits beyond 2^53 and lets magnitudes a little above 2^63
-// pass; once it has accepted the text (leading white space, '-', then only
-// digits and separators) a negative number is computed here exactly.
+// A narrow integer with ',' as thousands separator, read by the number
+// parser's rules: leading white space (of the C locale, whatever the process
+// locale), an optional '-' or '+', then only digits and separators, which are
+// skipped wherever they stand (a text of only a sign or separators reads as
+// 0). The parser refuses a separator that follows a value of 19 digits above
+// 922337203685477580, and any value beyond 64 bits.
 bool ParseInt64Narrow(const char* text, long long& out)
 {
-  Poco::Int64 value;
-  if (!Poco::NumberParser::tryParse64(text, value, ','))
-    return false;
   const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p)))
+  while (WzCText::IsSpace(*p))
     ++p;
-  if (*p != '-')
+  if (!*p)
+    return false;
+  bool negative = false;
+  if (*p == '-')
   {
-    out = value;
-    return true;
+    negative = true;
+    ++p;
   }
-  const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + 1;  // 2^63
+  else if (*p == '+')
+    ++p;
+  const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + (negative ? 1 : 0);
   unsigned long long magnitude = 0;
-  for (++p; *p; ++p)
+  for (; *p; ++p)
   {
-    if (*p < '0' || *p > '9')
-      continue;  // a separator
-    unsigned digit = static_cast<unsigned>(*p - '0');
-    if (magnitude > (limit - digit) / 10)
+    if (magnitude > limit / 10)
       return false;
-    magnitude = magnitude * 10 + digit;
+    if (*p == ',')
+      continue;
+    if (*p < '0' || *p > '9')
+      return false;
+    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
   }
-  out = magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
+  if (magnitude > limit)
+    return false;
+  if (!negative)
+    out = static_cast<long long>(magnitude);
+  else
+    out = magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
   return true;
 }
 
@@ -106,6 +112,21 @@ bool IsWholeWideNumber(const wchar_t* text, const wchar_t* end)
   while (*end == L' ')
     ++end;
   return *end == 0;
+}
+
+// Where the C library's wide conversions start reading: after leading white
+// space.
+const wchar_t* SkipWideSpace(const wchar_t* text)
+{
+  while (WzCText::IsSpace(*text))
+    ++text;
+  return text;
+}
+
+// Appends an ASCII text to a wide string.
+void AppendWide(std::wstring& out, const std::string& ascii)
+{
+  out.append(ascii.begin(), ascii.end());
 }
 }  // namespace
 
@@ -408,21 +429,11 @@ void c_WzDbValue::AppendAsText(std::string& out) const
     break;
   }
   case e_Double:
-  {
-    char buf[400];  // the widest double with two decimals fits
-    int n = std::snprintf(buf, sizeof(buf), "%.2f", m_Double);
-    if (n > 0)
-      out.append(buf, static_cast<size_t>(n) < sizeof(buf) ? n : sizeof(buf) - 1);
+    WzCText::AppendFixed(out, m_Double, 2);  // "%.2lf"
     break;
-  }
   case e_Int64:
-  {
-    char buf[32];
-    int n = std::snprintf(buf, sizeof(buf), WZ_FMT_I64D, static_cast<int64_t>(m_Int64));
-    if (n > 0)
-      out.append(buf, n);
+    WzCText::AppendInt(out, m_Int64, 0);
     break;
-  }
   case e_StringU16:
   {
     unsigned int units = m_Buff.GetDataSize() / sizeof(wchar_t);
@@ -465,18 +476,16 @@ void c_WzDbValue::AppendAsText(std::wstring& out) const
   }
   case e_Double:
   {
-    wchar_t buf[400];
-    int n = std::swprintf(buf, sizeof(buf) / sizeof(buf[0]), L"%.2f", m_Double);
-    if (n > 0)
-      out.append(buf, n);
+    std::string text;
+    WzCText::AppendFixed(text, m_Double, 2);
+    AppendWide(out, text);
     break;
   }
   case e_Int64:
   {
-    wchar_t buf[32];
-    int n = std::swprintf(buf, sizeof(buf) / sizeof(buf[0]), WZ_WFMT_I64D, static_cast<int64_t>(m_Int64));
-    if (n > 0)
-      out.append(buf, n);
+    std::string text;
+    WzCText::AppendInt(text, m_Int64, 0);
+    AppendWide(out, text);
     break;
   }
   case e_StringU16:
@@ -607,9 +616,12 @@ bool c_WzDbValue::Parse(e_WzDbValueType type, const wchar_t* text)
     return false;
   case e_Double:
   {
-    wchar_t* end = nullptr;
-    double value = std::wcstod(text, &end);
-    if (IsWholeWideNumber(text, end))
+    // wcstod as in the C locale: a point is the decimal separator whatever
+    // locale the process runs in.
+    const wchar_t* start = SkipWideSpace(text);
+    double value = 0;
+    const size_t used = WzCText::ReadDouble(start, value);
+    if (used && IsWholeWideNumber(text, start + used))
     {
       m_Double = value;
       return true;
@@ -618,11 +630,12 @@ bool c_WzDbValue::Parse(e_WzDbValueType type, const wchar_t* text)
   }
   case e_Int64:
   {
-    wchar_t* end = nullptr;
-    errno = 0;
-    long long value = std::wcstoll(text, &end, 10);
+    const wchar_t* start = SkipWideSpace(text);
+    long long value = 0;
+    bool overflow = false;
+    const size_t used = WzCText::ReadInt64(start, value, overflow);
     // A number beyond 64 bits is refused rather than clamped.
-    if (errno != ERANGE && IsWholeWideNumber(text, end))
+    if (used && !overflow && IsWholeWideNumber(text, start + used))
     {
       m_Int64 = value;
       return true;
