@@ -15,6 +15,17 @@
 #include <string>
 #include <sys/stat.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WZ_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WZ_TEST_LSAN 1
+#endif
+#endif
+#ifdef WZ_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace wztest
 {
 namespace detail
@@ -104,6 +115,11 @@ public:
       return;
     try
     {
+#ifdef WZ_TEST_LSAN
+      // glibc's newlocale keeps a copy of the LOCPATH search list that it
+      // never frees; that block is the C library's, not the test's.
+      __lsan::ScopedDisabler ignoreTheSearchList;
+#endif
       std::locale::global(std::locale(m_Name));
     }
     catch (const std::exception&)
