@@ -1,6 +1,8 @@
 // Shape objects to FGF and back.
 #include "c_WzShpShape.h"
 
+#include "c_WzShpUtil.h"
+
 #include <wzdb/geometry/c_Fgf.h>
 #include <wzdb/geometry/c_FgfBuilder.h>
 #include <wzdb/geometry/c_FgfRead.h>
@@ -24,18 +26,49 @@ void PartRange(const SHPObject* shape, int p, int& start, int& end)
 void AppendRun(c_FgfBuilder& b, int dim, const SHPObject* s, int start, int end)
 {
   const int n = end - start;
-  if (dim == c_Fgf::CoordDim_XYZ)
-    b.AppendPointsXYZ(n, s->padfX + start, s->padfY + start, s->padfZ + start);
-  else if (dim == c_Fgf::CoordDim_XYM)
-    b.AppendPointsXYM(n, s->padfX + start, s->padfY + start, s->padfM + start);
-  else
-    b.AppendPointsXY(n, s->padfX + start, s->padfY + start);
+  switch (dim)
+  {
+    case c_Fgf::CoordDim_XYZM:
+      b.AppendPointsXYZM(n, s->padfX + start, s->padfY + start, s->padfZ + start,
+                         s->padfM + start);
+      break;
+    case c_Fgf::CoordDim_XYZ:
+      b.AppendPointsXYZ(n, s->padfX + start, s->padfY + start, s->padfZ + start);
+      break;
+    case c_Fgf::CoordDim_XYM:
+      b.AppendPointsXYM(n, s->padfX + start, s->padfY + start, s->padfM + start);
+      break;
+    default:
+      b.AppendPointsXY(n, s->padfX + start, s->padfY + start);
+      break;
+  }
 }
 
 void SetEmpty(c_Fgf& out, int dim)
 {
   c_FgfBuilder b(&out);
   b.SetPolyline(dim, 0);
+}
+
+// Measures below this are the format's "no data".
+const double kNoMeasure = -1e38;
+
+// The dimensionality a shape is read with: its type's ordinates; Z shapes
+// carry measures only when the record holds one that is not "no data".
+int ShapeDim(const SHPObject* s)
+{
+  const int type = s->nSHPType;
+  if (type == SHPT_MULTIPATCH)
+    return c_Fgf::CoordDim_XYZ;
+  const bool z = c_WzShpUtil::IsShapeTypeZ(type);
+  const bool m = c_WzShpUtil::IsShapeTypeM(type);
+  if (!z)
+    return m ? c_Fgf::CoordDim_XYM : c_Fgf::CoordDim_XY;
+  if (s->bMeasureIsUsed && s->padfM)
+    for (int i = 0; i < s->nVertices; ++i)
+      if (s->padfM[i] >= kNoMeasure)
+        return c_Fgf::CoordDim_XYZM;
+  return c_Fgf::CoordDim_XYZ;
 }
 
 void ToFgfPolygon(const SHPObject* s, int dim, c_Fgf& out)
@@ -80,6 +113,97 @@ void ToFgfPolygon(const SHPObject* s, int dim, c_Fgf& out)
     const int to = k + 1 < count ? polygonStarts[k + 1] : parts;
     b.AppendPolygon(dim, to - from);
     appendRings(from, to);
+  }
+}
+
+// A multipatch as a multipolygon Z: each triangle of a strip, a fan or a
+// triangle list is a polygon of its own; an outer ring or a first ring
+// starts a polygon that the inner rings and plain rings after it join.
+// Rings are closed where their last vertex is not their first.
+void ToFgfMultiPatch(const SHPObject* s, c_Fgf& out)
+{
+  struct s_Ring
+  {
+    std::vector<double> x, y, z;
+    void Add(const SHPObject* shape, int i)
+    {
+      x.push_back(shape->padfX[i]);
+      y.push_back(shape->padfY[i]);
+      z.push_back(shape->padfZ[i]);
+    }
+    void Close()
+    {
+      if (!x.empty() && (x.front() != x.back() || y.front() != y.back() || z.front() != z.back()))
+      {
+        x.push_back(x.front());
+        y.push_back(y.front());
+        z.push_back(z.front());
+      }
+    }
+  };
+  std::vector<std::vector<s_Ring>> polygons;
+  bool ringPolygonOpen = false;  // the last polygon takes further rings
+  auto triangle = [&](int a, int b2, int c) {
+    s_Ring ring;
+    ring.Add(s, a);
+    ring.Add(s, b2);
+    ring.Add(s, c);
+    ring.Add(s, a);
+    polygons.emplace_back();
+    polygons.back().push_back(std::move(ring));
+    ringPolygonOpen = false;
+  };
+  const int kTriangles = 6;  // a part type newer than shapelib's list
+  for (int p = 0; p < s->nParts; ++p)
+  {
+    int start, end;
+    PartRange(s, p, start, end);
+    const int type = s->panPartType ? s->panPartType[p] : SHPP_RING;
+    const int n = end - start;
+    switch (type)
+    {
+      case SHPP_TRISTRIP:
+        for (int k = 0; k + 2 < n; ++k)
+          triangle(start + k, start + k + 1, start + k + 2);
+        break;
+      case SHPP_TRIFAN:
+        for (int k = 0; k + 2 < n; ++k)
+          triangle(start, start + k + 1, start + k + 2);
+        break;
+      case kTriangles:
+        for (int k = 0; k + 2 < n; k += 3)
+          triangle(start + k, start + k + 1, start + k + 2);
+        break;
+      case SHPP_OUTERRING:
+      case SHPP_INNERRING:
+      case SHPP_FIRSTRING:
+      case SHPP_RING:
+      {
+        if (!ringPolygonOpen || type == SHPP_OUTERRING || type == SHPP_FIRSTRING)
+          polygons.emplace_back();
+        ringPolygonOpen = true;
+        s_Ring ring;
+        for (int i = start; i < end; ++i)
+          ring.Add(s, i);
+        ring.Close();
+        polygons.back().push_back(std::move(ring));
+        break;
+      }
+      default:
+        break;  // an unknown part type holds nothing that can be shown
+    }
+  }
+  c_FgfBuilder b(&out);
+  b.SetMultiPolygon(c_Fgf::CoordDim_XYZ, static_cast<int>(polygons.size()));
+  for (const std::vector<s_Ring>& polygon : polygons)
+  {
+    b.AppendPolygon(c_Fgf::CoordDim_XYZ, static_cast<int>(polygon.size()));
+    for (const s_Ring& ring : polygon)
+    {
+      const int n = static_cast<int>(ring.x.size());
+      b.AppendLinearRing(n);
+      b.AppendPointsXYZ(n, ring.x.data(), ring.y.data(), ring.z.data());
+    }
   }
 }
 
@@ -180,56 +304,6 @@ double c_WzShpShape::RingOrientationSum(const double* x, const double* y, int n)
   return sum;
 }
 
-int c_WzShpShape::GetFamily(int shapeType)
-{
-  switch (shapeType)
-  {
-    case SHPT_POINT:
-    case SHPT_POINTZ:
-    case SHPT_POINTM:
-      return SHPT_POINT;
-    case SHPT_ARC:
-    case SHPT_ARCZ:
-    case SHPT_ARCM:
-      return SHPT_ARC;
-    case SHPT_POLYGON:
-    case SHPT_POLYGONZ:
-    case SHPT_POLYGONM:
-      return SHPT_POLYGON;
-    case SHPT_MULTIPOINT:
-    case SHPT_MULTIPOINTZ:
-    case SHPT_MULTIPOINTM:
-      return SHPT_MULTIPOINT;
-    default:
-      return 0;
-  }
-}
-
-int c_WzShpShape::MakeType(int family, bool z, bool m)
-{
-  // Z types follow their plain type by 10, M types by 20.
-  if (family == 0)
-    return 0;
-  return family + (z ? 10 : (m ? 20 : 0));
-}
-
-const char* c_WzShpShape::GetTypeName(int shapeType)
-{
-  switch (GetFamily(shapeType))
-  {
-    case SHPT_POINT:
-      return "point";
-    case SHPT_ARC:
-      return "polyline";
-    case SHPT_POLYGON:
-      return "polygon";
-    case SHPT_MULTIPOINT:
-      return "multipoint";
-    default:
-      return shapeType == SHPT_NULL ? "null" : "unsupported";
-  }
-}
-
 void c_WzShpShape::ToFgf(const SHPObject* s, c_Fgf& out)
 {
   if (!s || s->nSHPType == SHPT_NULL)
@@ -239,28 +313,41 @@ void c_WzShpShape::ToFgf(const SHPObject* s, c_Fgf& out)
     return;
   }
   const int n = std::max(s->nVertices, 0);
+  const int dim = ShapeDim(s);
   c_FgfBuilder b(&out);
-  switch (s->nSHPType)
+  switch (c_WzShpUtil::GetShapeFamily(s->nSHPType))
   {
     case SHPT_POINT:
-    case SHPT_POINTZ:
+    {
       if (n != 1)
-        b.SetMultiPoint(c_Fgf::CoordDim_XY, 0, nullptr, nullptr, nullptr, nullptr);
-      else if (s->nSHPType == SHPT_POINTZ)
-        b.SetPointXYZ(s->padfX[0], s->padfY[0], s->padfZ[0]);
-      else
-        b.SetPointXY(s->padfX[0], s->padfY[0]);
+      {
+        b.SetMultiPoint(dim, 0, nullptr, nullptr, nullptr, nullptr);
+        return;
+      }
+      const double z = s->padfZ ? s->padfZ[0] : 0;
+      const double m = s->padfM ? s->padfM[0] : 0;
+      switch (dim)
+      {
+        case c_Fgf::CoordDim_XYZM:
+          b.SetPointXYZM(s->padfX[0], s->padfY[0], z, m);
+          break;
+        case c_Fgf::CoordDim_XYZ:
+          b.SetPointXYZ(s->padfX[0], s->padfY[0], z);
+          break;
+        case c_Fgf::CoordDim_XYM:
+          b.SetPointXYM(s->padfX[0], s->padfY[0], m);
+          break;
+        default:
+          b.SetPointXY(s->padfX[0], s->padfY[0]);
+          break;
+      }
       return;
+    }
     case SHPT_MULTIPOINT:
-      b.SetMultiPoint(c_Fgf::CoordDim_XY, n, s->padfX, s->padfY, nullptr, nullptr);
-      return;
-    case SHPT_MULTIPOINTZ:
-      b.SetMultiPoint(c_Fgf::CoordDim_XYZ, n, s->padfX, s->padfY, s->padfZ, nullptr);
+      b.SetMultiPoint(dim, n, s->padfX, s->padfY, s->padfZ, s->padfM);
       return;
     case SHPT_ARC:
-    case SHPT_ARCZ:
     {
-      const int dim = s->nSHPType == SHPT_ARCZ ? c_Fgf::CoordDim_XYZ : c_Fgf::CoordDim_XY;
       if (s->nParts <= 0)
       {
         SetEmpty(out, dim);
@@ -283,13 +370,10 @@ void c_WzShpShape::ToFgf(const SHPObject* s, c_Fgf& out)
       return;
     }
     case SHPT_POLYGON:
-      ToFgfPolygon(s, c_Fgf::CoordDim_XY, out);
+      ToFgfPolygon(s, dim, out);
       return;
-    case SHPT_POLYGONZ:
-      ToFgfPolygon(s, c_Fgf::CoordDim_XYZ, out);
-      return;
-    case SHPT_POLYGONM:
-      ToFgfPolygon(s, c_Fgf::CoordDim_XYM, out);
+    case SHPT_MULTIPATCH:
+      ToFgfMultiPatch(s, out);
       return;
     default:
       SetEmpty(out, c_Fgf::CoordDim_XY);
@@ -377,7 +461,7 @@ bool c_WzShpShape::FromFgf(const char* fgf, int length, s_Shape& out, std::strin
   dim = c_FgfRead::GetDim(fgf, length);
   out.m_HasZ = (dim & 1) != 0;
   out.m_HasM = (dim & 2) != 0;
-  out.m_Type = MakeType(family, out.m_HasZ, out.m_HasM && !out.m_HasZ);
+  out.m_Type = c_WzShpUtil::MakeShapeType(family, out.m_HasZ, out.m_HasM && !out.m_HasZ);
   if (out.m_X.empty())
     out.Clear();
   return true;
@@ -387,11 +471,11 @@ bool c_WzShpShape::FitToFileType(s_Shape& shape, int fileType, std::string& erro
 {
   if (shape.m_Type == SHPT_NULL)
     return true;
-  const int fileFamily = GetFamily(fileType);
-  int family = GetFamily(shape.m_Type);
+  const int fileFamily = c_WzShpUtil::GetShapeFamily(fileType);
+  int family = c_WzShpUtil::GetShapeFamily(shape.m_Type);
   if (fileFamily == 0)
   {
-    error = std::string("a ") + GetTypeName(shape.m_Type) +
+    error = std::string("a ") + c_WzShpUtil::GetShapeTypeName(shape.m_Type) +
             " shape cannot be stored in a shape file of type " + std::to_string(fileType);
     return false;
   }
@@ -403,14 +487,14 @@ bool c_WzShpShape::FitToFileType(s_Shape& shape, int fileType, std::string& erro
       family = SHPT_POINT;
     else
     {
-      error = std::string("a ") + GetTypeName(shape.m_Type) + " shape cannot be stored in a " +
-              GetTypeName(fileType) + " shape file";
+      error = std::string("a ") + c_WzShpUtil::GetShapeTypeName(shape.m_Type) + " shape cannot be stored in a " +
+              c_WzShpUtil::GetShapeTypeName(fileType) + " shape file";
       return false;
     }
   }
   shape.m_Type = fileType;
-  const bool fileZ = fileType == MakeType(fileFamily, true, false);
-  const bool fileM = fileZ || fileType == MakeType(fileFamily, false, true);
+  const bool fileZ = fileType == c_WzShpUtil::MakeShapeType(fileFamily, true, false);
+  const bool fileM = fileZ || fileType == c_WzShpUtil::MakeShapeType(fileFamily, false, true);
   if (!fileZ)
     std::fill(shape.m_Z.begin(), shape.m_Z.end(), 0.0);
   if (!fileM)
