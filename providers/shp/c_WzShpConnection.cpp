@@ -340,17 +340,24 @@ int c_WzShpConnection::GetShpRecordCount() const
   return records;
 }
 
+bool c_WzShpConnection::IsShortenedName(const char* name) const
+{
+  for (const auto& shortened : m_ShortenedNames)
+    if (name && strcasecmp(shortened.first.c_str(), name) == 0)
+      return true;
+  return false;
+}
+
 int c_WzShpConnection::FindDbfField(const char* name) const
 {
   if (!m_Dbf || !name)
     return -1;
-  const int field = DBFGetFieldIndex(m_Dbf, name);
-  if (field >= 0)
-    return field;
+  // The full names CreateTable was given come first: "POPULATION" may be
+  // stored as POPULATI_1 when an earlier longer name took POPULATION.
   for (const auto& shortened : m_ShortenedNames)
     if (strcasecmp(shortened.first.c_str(), name) == 0)
       return shortened.second;
-  return -1;
+  return DBFGetFieldIndex(m_Dbf, name);
 }
 
 int c_WzShpConnection::GetDbfRecordCount() const
@@ -499,6 +506,7 @@ bool c_WzShpConnection::CreateFileSet(c_WzDbClassDefinition& def,
     const int type = c_WzShpUtil::GetShpGeomType(geom);
     if (type == c_WzShpUtil::e_ShpNull)
       return fail("no shape type holds the geometry kinds of column " + geom->GetPropNameU8());
+    // CreateTable made sure these did not exist.
     made.push_back(m_ShpPath);
     made.push_back(m_ShxPath);
     m_Shp = SHPCreateLL(m_ShpPath.c_str(), type, &hooks);
@@ -508,8 +516,9 @@ bool c_WzShpConnection::CreateFileSet(c_WzDbClassDefinition& def,
     const char* prjInfo = m_Keys.GetValue("prjinfo");
     if (prjInfo && *prjInfo)
     {
-      made.push_back(m_PrjPath);
       FILE* f = std::fopen(m_PrjPath.c_str(), "w");
+      if (f)
+        made.push_back(m_PrjPath);
       const bool written = f && std::fputs(prjInfo, f) >= 0;
       if ((f && std::fclose(f) != 0) || !written)
         return fail("the projection file " + m_PrjPath + " could not be written");
@@ -517,7 +526,8 @@ bool c_WzShpConnection::CreateFileSet(c_WzDbClassDefinition& def,
   }
 
   made.push_back(m_DbfPath);
-  made.push_back(m_CpgPath);
+  if (!FileExists(m_CpgPath))
+    made.push_back(m_CpgPath);
   m_Dbf = DBFCreateLL(m_DbfPath.c_str(), "utf-8", &hooks);
   if (!m_Dbf)
     return fail("the DBF file " + m_DbfPath + " could not be created");

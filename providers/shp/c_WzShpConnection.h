@@ -115,6 +115,8 @@ public:
   // The DBF field a column name reaches: a field of that name (ignoring
   // letter case) or the field CreateTable shortened that name into; -1.
   int FindDbfField(const char* name) const;
+  // Whether CreateTable stored the column `name` under a shorter name.
+  bool IsShortenedName(const char* name) const;
   SHPHandle GetShpHandle() const { return m_Shp; }
   DBFHandle GetDbfHandle() const { return m_Dbf; }
   const std::string& GetLayerName() const { return m_LayerName; }

@@ -213,10 +213,11 @@ void c_WzShpStatement::PrepareBinds()
       // the feature id.
       const c_WzDbProperty* prop = props->Find(name);
       const int column = prop ? props->FindPropertyIndex(prop) : -1;
-      if (column >= 0 && ReaderIndexToDbfIndex(column) >= 0)
+      const int field = GetShpConn()->FindDbfField(name);
+      if (field >= 0 && (column < 0 || GetShpConn()->IsShortenedName(name)))
+        index = field;
+      else if (column >= 0 && ReaderIndexToDbfIndex(column) >= 0)
         index = ReaderIndexToDbfIndex(column);
-      else if (GetDbfHandle() && GetShpConn()->FindDbfField(name) >= 0)
-        index = GetShpConn()->FindDbfField(name);
       else if (m_ClassDef->IsGeometryColumn() &&
                strcasecmp(name, m_ClassDef->GetGeometryColumn()) == 0)
         index = -2;

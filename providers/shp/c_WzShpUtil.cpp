@@ -72,13 +72,13 @@ bool c_WzShpUtil::GetDbfFieldDataType(const c_WzDbProperty* prop, t_DbfFieldType
     return false;
   if (type == e_DbfString)
     width = prop->GetLength() < 1 ? 255 : prop->GetLength();
-  // A double column that gives its own length and precision (decimals)
-  // gets exactly that field.
+  // A double column that gives its own width and scale (decimals) gets
+  // exactly that field.
   if (type == e_DbfDouble && prop->GetLength() >= 3 && prop->GetLength() <= 255 &&
-      prop->GetPrecision() >= 1 && prop->GetPrecision() <= prop->GetLength() - 2)
+      prop->GetDecimals() >= 1 && prop->GetDecimals() <= prop->GetLength() - 2)
   {
     width = prop->GetLength();
-    decimals = prop->GetPrecision();
+    decimals = prop->GetDecimals();
   }
   return true;
 }

@@ -54,9 +54,9 @@ public:
   static bool GetDbfFieldDataType(c_WzDbValue::e_WzDbValueType valueType, t_DbfFieldType& type,
                                   int& width, int& decimals);
   // The same for a column: strings take the column's length as width (255
-  // when below 1); doubles take the column's length and precision as width
-  // and decimals when both are given (length 3 to 255, precision 1 to
-  // length - 2), else width 24 with 15 decimals.
+  // when below 1); doubles take the column's length and decimals (its
+  // scale) as width and decimals when both are given (length 3 to 255,
+  // decimals 1 to length - 2), else width 24 with 15 decimals.
   static bool GetDbfFieldDataType(const c_WzDbProperty* prop, t_DbfFieldType& type, int& width,
                                   int& decimals);
   // The shape type for a geometry column: by its allowed kinds (points

@@ -479,8 +479,8 @@ TEST_P(c_WzShpRealData, ReadsAsOgrDoes)
 }
 
 // Values read back from a copy: texts converted to UTF-8 when the source
-// names a code page, numbers within the new fields' decimals (4), empty
-// geometries stored as null shapes; everything else equal.
+// names a code page, empty geometries stored as null shapes; everything else
+// equal, doubles to their 15th decimal.
 TEST_P(c_WzShpRealData, CopiesThroughInsertsAndReadsBackEqual)
 {
   c_WzDbConnectionScope source(c_WzDb::Shp_OpenFile(Path().c_str(), true, nullptr));
@@ -620,7 +620,10 @@ TEST_P(c_WzShpRealData, CopiesThroughInsertsAndReadsBackEqual)
                             std::to_string(b->GetInt64(j)));
           break;
         case c_WzDbValue::e_Double:
-          if (std::fabs(a->GetDouble(i) - b->GetDouble(j)) > 0.5e-4 * (1 + 1e-9))
+          // The copy's N24.15 fields keep a double's digits up to the 15th
+          // decimal (sources with 17 decimals lose the last two).
+          if (std::fabs(a->GetDouble(i) - b->GetDouble(j)) >
+              0.5e-15 + 4 * 2.220446049250313e-16 * std::fabs(a->GetDouble(i)))
             failures.insert(at + std::to_string(a->GetDouble(i)) + " came back " +
                             std::to_string(b->GetDouble(j)));
           break;
