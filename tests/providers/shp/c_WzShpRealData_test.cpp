@@ -5,7 +5,9 @@
 #include <wzdb/exchange/c_WzCodePageConversion.h>
 #include <wzdb/frame/c_WzDb.h>
 #include <wzdb/frame/c_WzDbConnection.h>
+#include <wzdb/frame/c_WzDbProvider.h>
 #include <wzdb/frame/c_WzDbStatement.h>
+#include <wzdb/frame/c_WzKeyValue.h>
 #include <wzdb/geometry/c_Fgf.h>
 #include <wzdb/geometry/c_FgfRead.h>
 #include <wzdb/geometry/c_Wkb.h>
@@ -476,6 +478,69 @@ TEST_P(c_WzShpRealData, ReadsAsOgrDoes)
       ADD_FAILURE() << "documented difference not seen (keep the table exact): "
                     << DifferenceName(kind);
   }
+}
+
+// Sets whose texts OGR recodes differently, and why.
+const std::map<std::string, const char*> kRecodedDifferently = {
+    // OGR does not read the .cpg text "ANSI 1250" and hands the stored bytes
+    // out; they are Windows-1250 here.
+    {"shapefile_js/codepage.shp", "cpg text"},
+    // Language driver 87 is Windows-1252 here; OGR decodes it as ISO-8859-1,
+    // which differs in 0x80 to 0x9F (a stored 0x89 is U+2030 here).
+    {"shapetcl/xym/pointm.shp", "LDID 87"},
+};
+
+// In UTF-8 mode the texts are those OGR gives when it recodes them from the
+// set's code page.
+TEST_P(c_WzShpRealData, ReadsTextsAsOgrDoesInUtf8Mode)
+{
+  c_WzKeyValue keys;
+  keys.SetKey("file", Path().c_str());
+  keys.SetKey("readonly", "true");
+  keys.SetKey("utf8", "true");
+  c_WzDbConnectionScope conn(c_WzDb::GetProvider_Shp(nullptr)->GetConnection(keys));
+  ASSERT_NE(nullptr, conn.f());
+  const c_WzDbClassDefinition* def = conn->DescribeWzDbClass(nullptr);
+  if (!def || !shptest::FileExists(OgrPath().substr(0, OgrPath().size() - 4) + ".shx"))
+    GTEST_SKIP() << "compared by ReadsAsOgrDoes";
+  EXPECT_EQ("65001", def->GetCodePage());
+  c_WzDbStatementScope select(conn->CreateStatement_Select(nullptr));
+  ASSERT_TRUE(select->Prepare());
+  select->Execute();
+  GDALDatasetH ds = wztest::OgrOpen(OgrPath(), false);
+  ASSERT_NE(nullptr, ds);
+  OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+  OGRFeatureDefnH layerDefn = OGR_L_GetLayerDefn(layer);
+  std::set<std::string> failures;
+  int rows = 0;
+  while (select->ReadNext())
+  {
+    OGRFeatureH feature = OGR_L_GetNextFeature(layer);
+    if (!feature)
+      break;
+    ++rows;
+    for (int j = 0; j < OGR_FD_GetFieldCount(layerDefn); ++j)
+    {
+      OGRFieldDefnH fd = OGR_FD_GetFieldDefn(layerDefn, j);
+      const int i = select->GetPropertyIndex(OGR_Fld_GetNameRef(fd));
+      if (i < 0 || select->GetColumnType(i) != c_WzDbValue::e_StringU8 || select->IsNull(i))
+        continue;
+      const std::string theirs = OGR_F_GetFieldAsString(feature, j);
+      if (theirs != select->GetStringU8(i))
+        failures.insert("row " + std::to_string(rows - 1) + ": " + OGR_Fld_GetNameRef(fd) +
+                        ": [" + select->GetStringU8(i) + "] vs OGR [" + theirs + "]");
+    }
+    OGR_F_Destroy(feature);
+  }
+  GDALClose(ds);
+  const bool documented = kRecodedDifferently.count(GetParam()) != 0;
+  if (documented)
+  {
+    EXPECT_FALSE(failures.empty()) << "documented difference not seen (keep the table exact)";
+    return;
+  }
+  for (const std::string& f : failures)
+    ADD_FAILURE() << f;
 }
 
 // Values read back from a copy: texts converted to UTF-8 when the source
