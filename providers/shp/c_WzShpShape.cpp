@@ -207,36 +207,38 @@ void ToFgfMultiPatch(const SHPObject* s, c_Fgf& out)
   }
 }
 
-// A bounded little-endian reader over FGF checked by c_FgfRead::IsValid.
-struct s_FgfCursor
+// The ordinates of one member of FGF that c_FgfRead has checked and
+// delimited (its type, dimensionality and extent come from c_FgfRead): the
+// position counts and positions that follow the member's header.
+class c_MemberPositions
 {
-  const char* p;
-  int32_t Int()
+public:
+  c_MemberPositions(const char* member, int dim) : m_P(member + 8), m_Dim(dim) {}
+  int Count()
   {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    p += 4;
-    return v;
+    int32_t n;
+    std::memcpy(&n, m_P, 4);
+    m_P += 4;
+    return n;
   }
-  double Dbl()
+  void Append(int n, c_WzShpShape::s_Shape& out)
   {
-    double v;
-    std::memcpy(&v, p, 8);
-    p += 8;
-    return v;
+    const int ordinates = 2 + (m_Dim & 1) + ((m_Dim >> 1) & 1);
+    for (int i = 0; i < n; ++i, m_P += 8 * ordinates)
+    {
+      double v[4] = {0, 0, 0, 0};
+      std::memcpy(v, m_P, 8 * static_cast<size_t>(ordinates));
+      out.m_X.push_back(v[0]);
+      out.m_Y.push_back(v[1]);
+      out.m_Z.push_back((m_Dim & 1) ? v[2] : 0.0);
+      out.m_M.push_back((m_Dim & 2) ? v[(m_Dim & 1) ? 3 : 2] : 0.0);
+    }
   }
-};
 
-void ReadPositions(s_FgfCursor& c, int dim, int n, c_WzShpShape::s_Shape& out)
-{
-  for (int i = 0; i < n; ++i)
-  {
-    out.m_X.push_back(c.Dbl());
-    out.m_Y.push_back(c.Dbl());
-    out.m_Z.push_back((dim & 1) ? c.Dbl() : 0.0);
-    out.m_M.push_back((dim & 2) ? c.Dbl() : 0.0);
-  }
-}
+private:
+  const char* m_P;
+  int m_Dim;
+};
 
 void Reverse(c_WzShpShape::s_Shape& s, int start, int end)
 {
@@ -248,22 +250,45 @@ void Reverse(c_WzShpShape::s_Shape& s, int start, int end)
 
 // Reads one polygon's rings as parts; the first ring is made clockwise, the
 // others counter-clockwise.
-void ReadPolygon(s_FgfCursor& c, c_WzShpShape::s_Shape& out)
+void ReadPolygon(const char* polygon, c_WzShpShape::s_Shape& out)
 {
-  c.Int();  // type
-  const int dim = c.Int();
-  const int rings = c.Int();
+  c_MemberPositions c(polygon, c_FgfRead::GetDimSingleGeom(polygon));
+  const int rings = c.Count();
   for (int r = 0; r < rings; ++r)
   {
-    const int n = c.Int();
+    const int n = c.Count();
     const int start = out.GetVertexCount();
     out.m_PartStart.push_back(start);
-    ReadPositions(c, dim, n, out);
+    c.Append(n, out);
     const double sum =
         c_WzShpShape::RingOrientationSum(out.m_X.data() + start, out.m_Y.data() + start, n);
     const bool clockwise = !(sum > 0);
     if ((r == 0) != clockwise)
       Reverse(out, start, start + n);
+  }
+}
+
+// Reads one point, line string or polygon member into the shape.
+void ReadMember(const char* member, c_WzShpShape::s_Shape& out)
+{
+  const int dim = c_FgfRead::GetDimSingleGeom(member);
+  switch (c_FgfRead::GetGtype(member))
+  {
+    case c_Fgf::Gtype_Point:
+      c_MemberPositions(member, dim).Append(1, out);
+      break;
+    case c_Fgf::Gtype_LineString:
+    {
+      c_MemberPositions c(member, dim);
+      out.m_PartStart.push_back(out.GetVertexCount());
+      c.Append(c.Count(), out);
+      break;
+    }
+    case c_Fgf::Gtype_Polygon:
+      ReadPolygon(member, out);
+      break;
+    default:
+      break;
   }
 }
 }  // namespace
@@ -393,61 +418,46 @@ bool c_WzShpShape::FromFgf(const char* fgf, int length, s_Shape& out, std::strin
   }
   if (c_FgfRead::IsEmpty(fgf, length))
     return true;
-  s_FgfCursor c{fgf};
-  const int type = c.Int();
-  int dim = c_Fgf::CoordDim_XY;  // of the member being read
+  // c_FgfRead checked the bytes; it gives each member's type,
+  // dimensionality and extent.
+  const c_Fgf::e_Gtype type = c_FgfRead::GetGtype(fgf);
   int family = 0;
   switch (type)
   {
     case c_Fgf::Gtype_Point:
-      dim = c.Int();
       family = SHPT_POINT;
-      ReadPositions(c, dim, 1, out);
+      ReadMember(fgf, out);
       break;
     case c_Fgf::Gtype_LineString:
-    {
-      dim = c.Int();
       family = SHPT_ARC;
-      out.m_PartStart.push_back(0);
-      ReadPositions(c, dim, c.Int(), out);
+      ReadMember(fgf, out);
       break;
-    }
     case c_Fgf::Gtype_Polygon:
       family = SHPT_POLYGON;
-      c.p = fgf;  // ReadPolygon reads the polygon from its type on
-      ReadPolygon(c, out);
+      ReadMember(fgf, out);
       break;
     case c_Fgf::Gtype_MultiPoint:
-    {
-      family = SHPT_MULTIPOINT;
-      const int count = c.Int();
-      for (int i = 0; i < count; ++i)
-      {
-        c.Int();
-        dim = c.Int();
-        ReadPositions(c, dim, 1, out);
-      }
-      break;
-    }
     case c_Fgf::Gtype_MultiLineString:
-    {
-      family = SHPT_ARC;
-      const int count = c.Int();
-      for (int i = 0; i < count; ++i)
-      {
-        c.Int();
-        dim = c.Int();
-        out.m_PartStart.push_back(out.GetVertexCount());
-        ReadPositions(c, dim, c.Int(), out);
-      }
-      break;
-    }
     case c_Fgf::Gtype_MultiPolygon:
     {
-      family = SHPT_POLYGON;
-      const int count = c.Int();
-      for (int i = 0; i < count; ++i)
-        ReadPolygon(c, out);
+      family = type == c_Fgf::Gtype_MultiPoint        ? SHPT_MULTIPOINT
+               : type == c_Fgf::Gtype_MultiLineString ? SHPT_ARC
+                                                      : SHPT_POLYGON;
+      int32_t count;
+      std::memcpy(&count, fgf + 4, 4);
+      const char* end = fgf + length;
+      const char* member = fgf + 8;
+      for (int i = 0; i < count && member; ++i)
+      {
+        const char* next = c_FgfRead::SkipGeom(member, static_cast<int>(end - member));
+        if (!next)
+        {
+          error = "the geometry is not well-formed FGF";
+          return false;
+        }
+        ReadMember(member, out);
+        member = next;
+      }
       break;
     }
     default:
@@ -458,7 +468,7 @@ bool c_WzShpShape::FromFgf(const char* fgf, int length, s_Shape& out, std::strin
   }
   // The members of one geometry share the dim of the first (the shape type
   // follows the geometry's dimensionality).
-  dim = c_FgfRead::GetDim(fgf, length);
+  const int dim = c_FgfRead::GetDim(fgf, length);
   out.m_HasZ = (dim & 1) != 0;
   out.m_HasM = (dim & 2) != 0;
   out.m_Type = c_WzShpUtil::MakeShapeType(family, out.m_HasZ, out.m_HasM && !out.m_HasZ);
