@@ -1,7 +1,8 @@
 // Fuzz target: a shapefile set (.shp, .shx, .dbf, .prj, .cpg) built from the
 // input bytes in a scratch folder, opened through the plug-in and read row by
-// row, every column with every getter, plain and with an intersect filter;
-// then opened writable and written to.
+// row, every column with every getter, plain, with an intersect filter, and
+// in UTF-8 mode with an envelope, a filter text, a limit and an offset; then
+// opened writable and written to.
 //
 // Input: a sequence of chunks, each a kind byte (0 .shp, 1 .shx, 2 .dbf,
 // 3 .prj, 4 .cpg; others ignored), a 32-bit little-endian length (cut to the
@@ -9,10 +10,13 @@
 // not given leave their file out.
 #include <wzdb/frame/c_WzDb.h>
 #include <wzdb/frame/c_WzDbConnection.h>
+#include <wzdb/frame/c_WzDbProvider.h>
 #include <wzdb/frame/c_WzDbStatement.h>
+#include <wzdb/frame/c_WzKeyValue.h>
 #include <wzdb/geometry/c_WzDbGeometry.h>
 #include <wzdb/schema/c_WzDbBindProperty.h>
 #include <wzdb/schema/c_WzDbClassDefinition.h>
+#include <wzdb/schema/c_WzDbEnvelope.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -110,6 +114,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       filtered->SetFilter_Intersect(&window, "GEOMETRY");
       if (filtered->Prepare() && filtered->Execute() == e_Row)
         ReadAll(filtered.f());
+    }
+  }
+  {
+    c_WzKeyValue keys;
+    keys.SetKey("file", shp.c_str());
+    keys.SetKey("readonly", "1");
+    keys.SetKey("utf8", "yes");
+    c_WzDbProvider* provider = c_WzDb::GetProvider_Shp(nullptr);
+    c_WzDbConnectionScope conn(provider ? provider->GetConnection(keys) : nullptr);
+    if (conn.f() && conn->DescribeWzDbClass(nullptr))
+    {
+      c_WzDbStatementScope select(conn->CreateStatement_Select(nullptr));
+      c_WzDbEnvelope box;
+      box.Set(-100, -100, 100, 100);
+      select->SetFilter_Envelope(&box, nullptr);
+      // Names the set does not have make the filter fail; that is read too.
+      select->SetFilter_Sql(conn->DescribeWzDbClass(nullptr)->GetProperties()->GetCount() > 2
+                                ? "__FeatID >= 0 or 1 = 1"
+                                : "__FeatID >= 1");
+      select->SetRowOffset(1);
+      select->SetRowLimit(5);
+      if (select->Prepare() && select->Execute() == e_Row)
+        ReadAll(select.f());
     }
   }
 

@@ -17,7 +17,7 @@
 #include <wzdb/frame/c_WzDbException.h>
 #include <wzdb/frame/c_WzDbProvider.h>
 #include <wzdb/frame/c_WzDbStatement.h>
-#include <wzdb/expr/c_WzDbExpressionEvaluate.h>
+#include <wzdb/frame/c_WzKeyValue.h>
 #include <wzdb/geometry/c_WzDbGeometry.h>
 #include <wzdb/schema/c_WzDbBindProperty.h>
 #include <wzdb/schema/c_WzDbClassDefinition.h>
@@ -69,16 +69,45 @@ std::string LayerName(const std::string& path)
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// An open shapefile connection, closed and deleted at the end of the scope.
+// A shapefile connection with the given keys; null when the provider
+// cannot be loaded.
+c_WzDbConnection* OpenShapefile(const std::string& path, bool readOnly, const char* prjInfo,
+                                bool utf8)
+{
+  c_WzDbProvider* provider = c_WzDb::GetProvider_Shp(nullptr);
+  if (!provider)
+    return nullptr;
+  c_WzKeyValue keys;
+  keys.SetKey("file", path.c_str());
+  keys.SetKey("readonly", readOnly ? "true" : "false");
+  if (prjInfo)
+    keys.SetKey("prjinfo", prjInfo);
+  if (utf8)
+    keys.SetKey("utf8", "true");
+  return provider->GetConnection(keys);
+}
+
+// An open shapefile connection in UTF-8 mode (texts in and out are UTF-8,
+// whatever the set's code page), closed and deleted at the end of the scope.
 struct c_Opened
 {
   explicit c_Opened(const std::string& path, bool readOnly, const char* prjInfo = nullptr)
-      : scope(c_WzDb::Shp_OpenFile(path.c_str(), readOnly, prjInfo)), table(LayerName(path))
+      : scope(OpenShapefile(path, readOnly, prjInfo, true)), table(LayerName(path))
   {
   }
   c_WzDbConnectionScope scope;
   std::string table;
 };
+
+// "cannot <what> <path>" with the connection's reason when it has one.
+std::string Reason(const std::string& what, const std::string& path,
+                   const c_WzDbConnection* conn)
+{
+  std::string message = "cannot " + what + " " + path;
+  if (conn && *conn->GetLastErrMessage())
+    message += ": " + std::string(conn->GetLastErrMessage());
+  return message;
+}
 
 const char* TypeName(const c_WzDbProperty& p)
 {
@@ -104,13 +133,19 @@ int CmdDescribe(const std::string& path)
     return Fail("cannot open " + path);
   const c_WzDbClassDefinition* def = db.scope->DescribeWzDbClass(db.table.c_str());
   if (!def)
-    return Fail("cannot describe " + path);
+    return Fail(Reason("describe", path, db.scope.f()));
   std::printf("table      %s\n", def->GetNameU8().c_str());
   std::printf("features   %lld\n", db.scope->GetFeatureCount(def));
-  std::printf("code page  %s", def->GetCodePage().empty() ? "(none)" : def->GetCodePage().c_str());
-  if (def->GetCodePageCode())
-    std::printf(" (Windows code page %d)", def->GetCodePageCode());
-  std::printf("\ncolumns\n");
+  // The texts are shown in UTF-8; the code page the set stores them in is
+  // what a connection without the UTF-8 mode describes.
+  c_WzDbConnectionScope stored(OpenShapefile(path, true, nullptr, false));
+  const c_WzDbClassDefinition* storedDef =
+      stored.f() ? stored->DescribeWzDbClass(db.table.c_str()) : nullptr;
+  const std::string codePage = storedDef ? storedDef->GetCodePage() : std::string();
+  std::printf("code page  %s", codePage.empty() ? "(none)" : codePage.c_str());
+  if (storedDef && storedDef->GetCodePageCode())
+    std::printf(" (Windows code page %d)", storedDef->GetCodePageCode());
+  std::printf(", texts shown as UTF-8\ncolumns\n");
   const c_wzdbClassProperties* props = def->GetProperties();
   for (int i = 0; i < props->GetCount(); ++i)
   {
@@ -137,7 +172,7 @@ int CmdJson(const std::string& path)
   const c_WzDbClassDefinition* def =
       db.scope.f() ? db.scope->DescribeWzDbClass(db.table.c_str()) : nullptr;
   if (!def)
-    return Fail("cannot describe " + path);
+    return Fail(Reason("describe", path, db.scope.f()));
   std::string json;
   def->WriteAsJson(json);
   std::printf("%s\n", json.c_str());
@@ -169,7 +204,7 @@ int CmdDump(const std::string& path, int argc, char** argv)
 
   c_Opened db(path, true);
   if (!db.scope.f() || !db.scope->DescribeWzDbClass(db.table.c_str()))
-    return Fail("cannot open " + path);
+    return Fail(Reason("open", path, db.scope.f()));
   c_WzDbStatementScope st(db.scope->CreateStatement_Select(db.table.c_str()));
   if (!st.f())
     return Fail("cannot query " + path);
@@ -183,20 +218,16 @@ int CmdDump(const std::string& path, int argc, char** argv)
     window.GetFgf().SetPolygon(box);
     st->SetFilter_Intersect(&window, nullptr);
   }
+  // The shapefile statement evaluates the filter and counts the limit.
+  if (!filter.empty())
+    st->SetFilter_Sql(filter.c_str());
+  if (limit >= 0)
+    st->SetRowLimit(limit);
   if (!st->Prepare())
     return Fail(std::string("cannot prepare the query: ") + st->GetLastErrMessage());
   e_ExecuteResult result = st->Execute();
   if (result == e_Error)
     return Fail(std::string("query failed: ") + st->GetLastErrMessage());
-
-  // Names in the filter are bound to the columns once; each row then reads
-  // only those columns. A text that does not parse throws (reported by main).
-  std::unique_ptr<c_WzDbExpressionEvaluate> where;
-  if (!filter.empty())
-  {
-    where.reset(new c_WzDbExpressionEvaluate(filter.c_str(), st.f()));
-    where->ParseExpression(filter.c_str());
-  }
   std::vector<int> shown;
   if (columns.empty())
   {
@@ -226,10 +257,8 @@ int CmdDump(const std::string& path, int argc, char** argv)
   c_WzDbValue value;
   std::string text;
   long long rows = 0;
-  while ((limit < 0 || rows < limit) && result == e_Row && st->ReadNext())
+  while (limit != 0 && result == e_Row && st->ReadNext())
   {
-    if (where && !where->EvaulateFilter())
-      continue;
     for (size_t k = 0; k < shown.size(); ++k)
     {
       st->GetWzDbValue(shown[k], value);
@@ -242,6 +271,8 @@ int CmdDump(const std::string& path, int argc, char** argv)
     ++rows;
   }
   std::fprintf(stderr, "%lld row(s)\n", rows);
+  if (st->GetLastErrCode() != 0)
+    return Fail(std::string("reading stopped: ") + st->GetLastErrMessage());
   return 0;
 }
 
@@ -285,6 +316,9 @@ int CmdSample(const std::string& path)
   c_Opened db(path, false, kWgs84Prj);
   if (!db.scope.f())
     return Fail("cannot open " + path + " for writing");
+  // A new sample replaces the set of that name.
+  if (!db.scope->DeleteTable(db.table.c_str()))
+    return Fail(Reason("replace", path, db.scope.f()));
   c_WzDbClassDefinition def;
   def.SetName(db.table);
   auto* geometry = new c_WzDbProperty("GEOMETRY", c_WzDbValue::e_Geometry, 0, 0);
@@ -297,7 +331,7 @@ int CmdSample(const std::string& path)
   def.AddPropDefintion(new c_WzDbProperty("FOUNDED", c_WzDbValue::e_DateTime, 0, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("AREA", c_WzDbValue::e_Double, 0, 0), false);
   if (!db.scope->CreateTable(def))
-    return Fail("cannot create " + path);
+    return Fail(Reason("create", path, db.scope.f()));
 
   int written = 0;
   for (const s_Place& place : kPlaces)

@@ -8,8 +8,9 @@
 
 #include <wzdb/expr/Exception.h>
 
+#include "platform/internal/WzCText.h"
+
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -64,13 +65,13 @@ public:
     // checking first also keeps the conversion to int defined.
     if (!(digits >= 0.0 && digits < 64.0))
       return Null();
-    char format[16];
-    std::snprintf(format, sizeof format, "%%.%dlf", static_cast<int>(digits));
-    char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, format, x);
-    if (n < 0 || n >= static_cast<int>(sizeof buffer))
+    // The text printf gives for "%.<d>lf" in the C locale, whatever locale
+    // the process runs in; it must fit 64 bytes with its terminator.
+    m_Text.clear();
+    WzCText::AppendFixed(m_Text, x, static_cast<int>(digits));
+    if (m_Text.size() >= 64)
       return Null();
-    m_Value.SetStringU8(buffer);
+    m_Value.SetStringU8(m_Text);
     return m_Value;
   }
 
@@ -80,6 +81,7 @@ private:
     m_Value.SetNull();
     return m_Value;
   }
+  std::string m_Text;
 };
 
 // strftime(format, seconds): the format must be an e_StringU8 and the

@@ -25,7 +25,9 @@ public:
   // directory on first use. `subdir`, appended to that directory, is searched
   // for the module's dependencies. Null without a registry or when the module
   // hands out no provider. Throws c_WzDbException when the module cannot be
-  // loaded or lacks its entry points. The provider belongs to its module.
+  // loaded or lacks its entry points, or when its GetWzDbProvider or its
+  // provider's Init throws (the module is then unloaded again). The provider
+  // belongs to its module.
   static c_WzDbProvider* GetProvider(const std::string& name, const std::string& subdir);
   // GetProvider with a fixed module name; a null subdir means none.
   static c_WzDbProvider* GetProvider_Shp(const char* subdir);

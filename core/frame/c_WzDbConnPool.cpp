@@ -11,6 +11,8 @@
 #include <Poco/Event.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <vector>
 
 namespace
@@ -21,6 +23,33 @@ struct s_PoolEntry
   c_WzDbConnection* connection;
   unsigned long threadId;
   int holdCount;
+};
+
+// The end of a wait of a given number of milliseconds from now, on the
+// steady clock (changes of the wall clock do not move it).
+class c_Deadline
+{
+public:
+  explicit c_Deadline(long waitMs)
+  {
+    // Beyond about 30 years a wait is as good as endless; the cap keeps the
+    // clock arithmetic inside its range.
+    const long long kMaxMs = 1000LL * 1000 * 1000 * 1000;
+    const long long ms = waitMs <= 0 ? 0 : (waitMs < kMaxMs ? waitMs : kMaxMs);
+    m_End = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  }
+  // Whole milliseconds left, rounded up; 0 or less once the end is reached.
+  long MillisecondsLeft() const
+  {
+    const auto left = m_End - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero())
+      return 0;
+    const long long ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms < LONG_MAX ? static_cast<long>(ms) : LONG_MAX;
+  }
+
+private:
+  std::chrono::steady_clock::time_point m_End;
 };
 }  // namespace
 
@@ -59,6 +88,9 @@ const c_WzDbConnection* c_WzDbConnPool::GetWzDbConnection(long waitMs)
 {
   s_State& s = *m_State;
   const unsigned long me = WzGetCurrentThreadId();
+  // The wait is one span from the call on: a wake-up that finds no free
+  // connection (another thread took it first) waits only for what is left.
+  const c_Deadline deadline(waitMs);
   for (bool lastTry = false;; )
   {
     {
@@ -96,11 +128,12 @@ const c_WzDbConnection* c_WzDbConnPool::GetWzDbConnection(long waitMs)
         return connection;
       }
     }
-    // Full. A waiter that timed out looks once more before it gives up, so a
-    // connection freed at the last moment is not missed.
+    // Full. A waiter whose time is up looks once more before it gives up, so
+    // a connection freed at the last moment is not missed.
     if (waitMs <= 0 || lastTry)
       return nullptr;
-    if (!s.freed.tryWait(waitMs))
+    const long left = deadline.MillisecondsLeft();
+    if (left <= 0 || !s.freed.tryWait(left))
       lastTry = true;
   }
 }

@@ -8,7 +8,45 @@
 
 #include <Poco/RWLock.h>
 
+#include <exception>
 #include <strings.h>
+
+namespace
+{
+// What the exception being handled says: its text for standard exceptions,
+// a fixed text for anything else.
+std::string DescribeCurrentException()
+{
+  try
+  {
+    throw;
+  }
+  catch (const std::exception& e)
+  {
+    return e.what();
+  }
+  catch (...)
+  {
+    return "an exception that is not a standard one";
+  }
+}
+
+// Calls the module's FreeWzDbProvider; false, with the reason in `failure`,
+// when it throws.
+bool FreeProvider(t_FreeWzDbProvider freeProvider, c_WzDbProvider* provider, std::string& failure)
+{
+  try
+  {
+    freeProvider(provider);
+    return true;
+  }
+  catch (...)
+  {
+    failure = "FreeWzDbProvider failed: " + DescribeCurrentException();
+    return false;
+  }
+}
+}  // namespace
 
 c_WzDbProviderData::c_WzDbProviderData(const std::string& name, void* module,
                                        t_GetWzDbProvider getProvider,
@@ -30,7 +68,10 @@ c_WzDbProviderManager::~c_WzDbProviderManager()
 {
   for (c_WzDbProviderData* data : m_Providers)
   {
-    data->m_FreeProvider(data->m_Provider);
+    // A module that fails while freeing its provider is unloaded all the
+    // same, and the other modules are still freed.
+    std::string ignored;
+    FreeProvider(data->m_FreeProvider, data->m_Provider, ignored);
     c_WzModule::Unload(data->m_Module);
     delete data;
   }
@@ -92,13 +133,49 @@ c_WzDbProviderData* c_WzDbProviderManager::Load(const std::string& name, const s
                           "Missing entry functions in library: " + name);
   }
 
-  c_WzDbProvider* provider = getProvider();
+  // The entry points and Init are the module's code: whatever they throw is
+  // caught here and reported as a module that cannot be loaded, with the
+  // module unloaded and nothing recorded, so that no exception of a plug-in
+  // crosses into the application unannounced.
+  c_WzDbProvider* provider = nullptr;
+  std::string failure;
+  try
+  {
+    provider = getProvider();
+  }
+  catch (...)
+  {
+    failure = "GetWzDbProvider failed: " + DescribeCurrentException();
+  }
+  if (!failure.empty())
+  {
+    c_WzModule::Unload(module);
+    throw c_WzDbException(c_WzDbException::e_ErrLoadLibrary,
+                          "Unable to load library: " + name + " (" + failure + ")");
+  }
   if (!provider)
   {
     // Nothing is recorded; the next lookup tries again.
     c_WzModule::Unload(module);
     return nullptr;
   }
-  provider->Init();
+  try
+  {
+    provider->Init();
+  }
+  catch (...)
+  {
+    failure = "Init failed: " + DescribeCurrentException();
+  }
+  if (!failure.empty())
+  {
+    // The provider is handed back to its module before the module goes.
+    std::string freeFailure;
+    if (!FreeProvider(freeProvider, provider, freeFailure))
+      failure += "; " + freeFailure;
+    c_WzModule::Unload(module);
+    throw c_WzDbException(c_WzDbException::e_ErrLoadLibrary,
+                          "Unable to load library: " + name + " (" + failure + ")");
+  }
   return new c_WzDbProviderData(name, module, getProvider, freeProvider, provider);
 }

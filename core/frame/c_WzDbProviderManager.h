@@ -37,7 +37,8 @@ class WZDB_API c_WzDbProviderManager
 public:
   c_WzDbProviderManager();
   // Frees every provider through its module and unloads the modules, in load
-  // order.
+  // order. What a module's FreeWzDbProvider throws is swallowed: the module
+  // is unloaded all the same and the others are freed.
   ~c_WzDbProviderManager();
   c_WzDbProviderManager(const c_WzDbProviderManager&) = delete;
   c_WzDbProviderManager& operator=(const c_WzDbProviderManager&) = delete;
@@ -47,8 +48,11 @@ public:
   // the directory searched for the module's dependencies. Null when the module
   // hands out no provider. Throws c_WzDbException when the module cannot be
   // loaded (e_ErrLoadLibrary) or lacks an entry point (e_ErrEntryPoints); the
-  // registry is unchanged then. The provider stays valid until the registry is
-  // destroyed.
+  // registry is unchanged then. A module whose GetWzDbProvider or whose
+  // provider's Init throws counts as one that cannot be loaded: its provider
+  // (if any) is freed, the module unloaded, and e_ErrLoadLibrary thrown with
+  // "Unable to load library: <name> (<what failed>)". The provider stays
+  // valid until the registry is destroyed.
   c_WzDbProvider* Get(const std::string& name, const std::string& subdir);
 
   // The directory the core library was loaded from, ending with '/', or empty.

@@ -5,6 +5,7 @@
 
 #include "internal/WzGeosContext.h"
 #include "internal/WzGeosFgf.h"
+#include "internal/WzGeosWkt.h"
 
 namespace
 {
@@ -128,16 +129,11 @@ bool WzFgfGeos::Text(const void* fgf, int len, int precision, std::string& out)
   c_Converted g(fgf, len, e_GeosForText);
   if (!g.geometry)
     return false;
-  c_GeosWktWriter writer(g.context, GEOSWKTWriter_create_r(g.context));
-  if (!writer)
+  // GEOS's own writer would format the numbers in the global C++ locale.
+  std::string text;
+  if (!WzGeosWriteWkt(g.context, g.geometry.get(), precision, text))
     return false;
-  GEOSWKTWriter_setRoundingPrecision_r(g.context, writer.get(), precision);
-  GEOSWKTWriter_setOutputDimension_r(g.context, writer.get(), 3);
-  char* text = GEOSWKTWriter_write_r(g.context, writer.get(), g.geometry.get());
-  if (!text)
-    return false;
-  out.assign(text);
-  GEOSFree_r(g.context, text);
+  out.swap(text);
   return true;
 }
 

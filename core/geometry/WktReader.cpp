@@ -3,14 +3,13 @@
 
 #include "internal/FgfLayout.h"
 
+#include "platform/internal/WzCText.h"
+
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <strings.h>
 #include <vector>
 
@@ -20,12 +19,6 @@ namespace
 {
 using WzGeomBytes::kMaxNesting;
 using WzGeomBytes::Ordinates;
-
-locale_t CLocale()
-{
-  static locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-  return c;
-}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool IsWordChar(char c)
@@ -111,15 +104,14 @@ private:
     auto r = std::from_chars(start, end, v);
     if (r.ec != std::errc() || r.ptr != end)
     {
-      // Forms from_chars leaves to strtod: hexadecimal, out of range.
+      // Forms from_chars leaves to strtod: hexadecimal, out of range (read
+      // as strtod reads them in the C locale).
       char buffer[128];
       if (n >= sizeof(buffer))
         return false;
       std::memcpy(buffer, m_P, n);
       buffer[n] = '\0';
-      char* stop = nullptr;
-      v = strtod_l(buffer, &stop, CLocale());
-      if (stop != buffer + n)
+      if (WzCText::ReadDouble(buffer, v) != n)
         return false;
     }
     m_P = end;

@@ -1,43 +1,52 @@
-// Narrow integer texts with thousands separators.
+// Narrow integer texts with thousands separators, read with no process
+// locale involved.
 #include "internal/WzGroupedInteger.h"
 
-#include <Poco/NumberParser.h>
+#include "platform/internal/WzCText.h"
 
-#include <cctype>
 #include <climits>
 
 namespace wzdb_number
 {
-// A narrow integer with ',' as thousands separator, as the number parser
-// reads it. The parser takes negative 64-bit results through a double, which
-// loses the low digits beyond 2^53 and lets magnitudes a little above 2^63
-// pass; once it has accepted the text (leading white space, '-', then only
-// digits and separators) a negative number is computed here exactly.
+// A narrow integer with ',' as thousands separator, read by the number
+// parser's rules: leading white space (of the C locale, whatever the process
+// locale), an optional '-' or '+', then only digits and separators, which are
+// skipped wherever they stand (a text of only a sign or separators reads as
+// 0). The parser refuses a separator that follows a value of 19 digits above
+// 922337203685477580, and any value beyond 64 bits.
 bool ParseInt64Grouped(const char* text, long long& out)
 {
-  Poco::Int64 value;
-  if (!Poco::NumberParser::tryParse64(text, value, ','))
-    return false;
   const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p)))
+  while (WzCText::IsSpace(*p))
     ++p;
-  if (*p != '-')
+  if (!*p)
+    return false;
+  bool negative = false;
+  if (*p == '-')
   {
-    out = value;
-    return true;
+    negative = true;
+    ++p;
   }
-  const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + 1;  // 2^63
+  else if (*p == '+')
+    ++p;
+  const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + (negative ? 1 : 0);
   unsigned long long magnitude = 0;
-  for (++p; *p; ++p)
+  for (; *p; ++p)
   {
-    if (*p < '0' || *p > '9')
-      continue;  // a separator
-    unsigned digit = static_cast<unsigned>(*p - '0');
-    if (magnitude > (limit - digit) / 10)
+    if (magnitude > limit / 10)
       return false;
-    magnitude = magnitude * 10 + digit;
+    if (*p == ',')
+      continue;
+    if (*p < '0' || *p > '9')
+      return false;
+    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
   }
-  out = magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
+  if (magnitude > limit)
+    return false;
+  if (!negative)
+    out = static_cast<long long>(magnitude);
+  else
+    out = magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
   return true;
 }
 }  // namespace wzdb_number

@@ -1,12 +1,12 @@
 // Date-time fields, their text forms and their parsing.
 #include "c_WzDbDateTime.h"
 
-#include <Poco/DateTime.h>
+#include "platform/internal/WzCText.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cwchar>
+#include <cstring>
+
+#include <Poco/DateTime.h>
 
 c_WzDbDateTime::c_WzDbDateTime()
     : m_Year(-1), m_Month(-1), m_Day(-1), m_Hour(-1), m_Minute(-1), m_Seconds(0)
@@ -76,86 +76,64 @@ bool c_WzDbDateTime::operator==(const c_WzDbDateTime& other) const
 
 namespace
 {
-// Formats and scanning patterns for both character widths.
-template <typename t_Char>
-struct s_Forms;
-
-template <>
-struct s_Forms<char>
+// The text forms, built as the C library prints them with the formats
+// "%04d-%02d-%02d", "%02d.%02d.%04d", "%02d:%02d:%02g" and their joins, but
+// with no locale involved: the seconds keep their point.
+void AppendDate(std::string& out, const c_WzDbDateTime& dt, bool dotted)
 {
-  static constexpr const char* IsoDate = "%04d-%02d-%02d";
-  static constexpr const char* DotDate = "%02d.%02d.%04d";
-  static constexpr const char* Time = "%02d:%02d:%02g";
-  static constexpr const char* IsoDateTime = "%04d-%02d-%02d %02d:%02d:%02g";
-  static constexpr const char* DotDateTime = "%02d.%02d.%04d %02d:%02d:%02g";
-  // The same layouts up to the seconds, whose start %n records.
-  static constexpr const char* TimeHead = "%02d:%02d:%n";
-  static constexpr const char* IsoDateTimeHead = "%04d-%02d-%02d %02d:%02d:%n";
-  static constexpr const char* DotDateTimeHead = "%02d.%02d.%04d %02d:%02d:%n";
-  template <typename... t_Args>
-  static int Print(char* buf, size_t n, const char* fmt, t_Args... args)
+  if (dotted)
   {
-    return std::snprintf(buf, n, fmt, args...);
-  }
-  template <typename... t_Args>
-  static int Scan(const char* text, const char* fmt, t_Args... args)
-  {
-    return std::sscanf(text, fmt, args...);
-  }
-};
-
-template <>
-struct s_Forms<wchar_t>
-{
-  static constexpr const wchar_t* IsoDate = L"%04d-%02d-%02d";
-  static constexpr const wchar_t* DotDate = L"%02d.%02d.%04d";
-  static constexpr const wchar_t* Time = L"%02d:%02d:%02g";
-  static constexpr const wchar_t* IsoDateTime = L"%04d-%02d-%02d %02d:%02d:%02g";
-  static constexpr const wchar_t* DotDateTime = L"%02d.%02d.%04d %02d:%02d:%02g";
-  static constexpr const wchar_t* TimeHead = L"%02d:%02d:%n";
-  static constexpr const wchar_t* IsoDateTimeHead = L"%04d-%02d-%02d %02d:%02d:%n";
-  static constexpr const wchar_t* DotDateTimeHead = L"%02d.%02d.%04d %02d:%02d:%n";
-  template <typename... t_Args>
-  static int Print(wchar_t* buf, size_t n, const wchar_t* fmt, t_Args... args)
-  {
-    return std::swprintf(buf, n, fmt, args...);
-  }
-  template <typename... t_Args>
-  static int Scan(const wchar_t* text, const wchar_t* fmt, t_Args... args)
-  {
-    return std::swscanf(text, fmt, args...);
-  }
-};
-
-template <typename t_Char>
-void Format(const c_WzDbDateTime& dt, bool dotted, std::basic_string<t_Char>& out)
-{
-  typedef s_Forms<t_Char> F;
-  t_Char buffer[256];
-  buffer[0] = 0;
-  int year = dt.GetYear(), month = dt.GetMonth(), day = dt.GetDay();
-  int hour = dt.GetHour(), minute = dt.GetMinute();
-  double seconds = dt.GetSeconds();
-  if (dt.IsDate())
-  {
-    if (dotted)
-      F::Print(buffer, 256, F::DotDate, day, month, year);
-    else
-      F::Print(buffer, 256, F::IsoDate, year, month, day);
-  }
-  else if (dt.IsTime())
-  {
-    F::Print(buffer, 256, F::Time, hour, minute, seconds);
-  }
-  else if (dotted)
-  {
-    F::Print(buffer, 256, F::DotDateTime, day, month, year, hour, minute, seconds);
+    WzCText::AppendInt(out, dt.GetDay(), 2);
+    out += '.';
+    WzCText::AppendInt(out, dt.GetMonth(), 2);
+    out += '.';
+    WzCText::AppendInt(out, dt.GetYear(), 4);
   }
   else
   {
-    F::Print(buffer, 256, F::IsoDateTime, year, month, day, hour, minute, seconds);
+    WzCText::AppendInt(out, dt.GetYear(), 4);
+    out += '-';
+    WzCText::AppendInt(out, dt.GetMonth(), 2);
+    out += '-';
+    WzCText::AppendInt(out, dt.GetDay(), 2);
   }
-  out.assign(buffer);
+}
+
+void AppendTime(std::string& out, const c_WzDbDateTime& dt)
+{
+  WzCText::AppendInt(out, dt.GetHour(), 2);
+  out += ':';
+  WzCText::AppendInt(out, dt.GetMinute(), 2);
+  out += ':';
+  WzCText::AppendGeneral(out, dt.GetSeconds(), 2);
+}
+
+std::string Format(const c_WzDbDateTime& dt, bool dotted)
+{
+  std::string text;
+  if (dt.IsDate())
+    AppendDate(text, dt, dotted);
+  else if (dt.IsTime())
+    AppendTime(text, dt);
+  else
+  {
+    // Date and time, or an unset date-time printed with its -1 fields.
+    AppendDate(text, dt, dotted);
+    text += ' ';
+    AppendTime(text, dt);
+  }
+  return text;
+}
+
+void Format(const c_WzDbDateTime& dt, bool dotted, std::string& out)
+{
+  out = Format(dt, dotted);
+}
+
+void Format(const c_WzDbDateTime& dt, bool dotted, std::wstring& out)
+{
+  const std::string text = Format(dt, dotted);
+  out.assign(text.begin(), text.end());
 }
 
 // The seconds as the shortest fixed-point text that reads back to the same
@@ -175,34 +153,37 @@ void AppendExactSeconds(std::string& out, float seconds)
   out.append(buffer, r.ptr);
 }
 
-bool IsBlank(unsigned long c)
+// The seconds of a text whose layout was already matched: they start after
+// the second ':' (dates never hold one) and are read whole, white space and a
+// '+' skipped, as the longest number the C locale's float syntax allows.
+template <typename t_Char>
+bool ReadExactSeconds(const t_Char* text, float& seconds)
 {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The seconds at `text` read whole, as the exact text form writes them: white
-// space and a '+' skipped, then the longest number the C locale's float
-// syntax allows. Independent of the process locale.
-bool ReadExactSeconds(const char* text, float& seconds)
-{
-  while (IsBlank(static_cast<unsigned char>(*text)))
+  int colons = 0;
+  while (*text && colons < 2)
+    if (*text++ == ':')
+      ++colons;
+  if (colons < 2)
+    return false;
+  while (WzCText::IsSpace(*text))
     ++text;
   if (*text == '+')
     ++text;
-  const char* end = text;
-  while (*end && static_cast<unsigned char>(*end) < 0x80)
-    ++end;
-  std::from_chars_result r = std::from_chars(text, end, seconds, std::chars_format::general);
-  return r.ec == std::errc() && r.ptr != text;
-}
-
-bool ReadExactSeconds(const wchar_t* text, float& seconds)
-{
   std::string narrow;
   for (; *text && static_cast<unsigned long>(*text) < 0x80; ++text)
     narrow += static_cast<char>(*text);
-  return ReadExactSeconds(narrow.c_str(), seconds);
+  const char* begin = narrow.c_str();
+  std::from_chars_result r =
+      std::from_chars(begin, begin + narrow.size(), seconds, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr != begin;
 }
+
+// The layouts a date-time is read from, in the order they are tried.
+const char* const kIsoDateTime = "%04d-%02d-%02d %02d:%02d:%02g";
+const char* const kDotDateTime = "%02d.%02d.%04d %02d:%02d:%02g";
+const char* const kIsoDate = "%04d-%02d-%02d";
+const char* const kDotDate = "%02d.%02d.%04d";
+const char* const kTime = "%02d:%02d:%02g";
 }  // namespace
 
 void c_WzDbDateTime::ToString(std::string& out) const
@@ -227,56 +208,49 @@ void c_WzDbDateTime::ToString_DateDot(std::wstring& out) const
 
 void c_WzDbDateTime::ToString_DateDot_Exact(std::string& out) const
 {
-  char buffer[64];
+  out.clear();
   if (IsDate())
   {
-    std::snprintf(buffer, sizeof(buffer), "%02d.%02d.%04d", int(m_Day), int(m_Month), int(m_Year));
-    out.assign(buffer);
+    AppendDate(out, *this, true);
     return;
   }
-  if (IsTime())
-    std::snprintf(buffer, sizeof(buffer), "%02d:%02d:", int(m_Hour), int(m_Minute));
-  else
-    std::snprintf(buffer, sizeof(buffer), "%02d.%02d.%04d %02d:%02d:", int(m_Day), int(m_Month),
-                  int(m_Year), int(m_Hour), int(m_Minute));
-  out.assign(buffer);
+  if (!IsTime())
+  {
+    AppendDate(out, *this, true);
+    out += ' ';
+  }
+  WzCText::AppendInt(out, m_Hour, 2);
+  out += ':';
+  WzCText::AppendInt(out, m_Minute, 2);
+  out += ':';
   AppendExactSeconds(out, m_Seconds);
 }
 
 template <typename t_Char>
 bool c_WzDbDateTime::FromStringT(const t_Char* text, bool exactSeconds)
 {
-  typedef s_Forms<t_Char> F;
   if (!text)
     return false;
-  // Every integer conversion has a width of at most four digits, so scanning
-  // cannot overflow whatever the text holds.
+  // The texts are read as the C library's sscanf reads them with these
+  // layouts in the C locale (see WzCText::Scan). Every integer field is at
+  // most four digits wide, so reading cannot overflow whatever the text holds.
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   float seconds = 0;
-  // A layout that ends in the seconds: scanned whole, or up to the seconds
-  // which are then read in full.
-  auto timed = [&](const t_Char* full, const t_Char* head, int* a, int* b, int* c) {
-    if (!exactSeconds)
-      return F::Scan(text, full, a, b, c, &hour, &minute, &seconds) == 6;
-    int at = -1;
-    return F::Scan(text, head, a, b, c, &hour, &minute, &at) == 5 && at >= 0 &&
-           ReadExactSeconds(text + at, seconds);
-  };
-  if (timed(F::IsoDateTime, F::IsoDateTimeHead, &year, &month, &day) ||
-      timed(F::DotDateTime, F::DotDateTimeHead, &day, &month, &year))
+  // The exact form reads the seconds whole once the layout matched; the
+  // plain one takes at most two characters of them, as the layout says.
+  if ((WzCText::Scan(text, kIsoDateTime, &year, &month, &day, &hour, &minute, &seconds) == 6 ||
+       WzCText::Scan(text, kDotDateTime, &day, &month, &year, &hour, &minute, &seconds) == 6) &&
+      (!exactSeconds || ReadExactSeconds(text, seconds)))
   {
     if (!SetDate(year, month, day))
       return false;
     return SetTime(hour, minute, seconds);
   }
-  if (F::Scan(text, F::IsoDate, &year, &month, &day) == 3 ||
-      F::Scan(text, F::DotDate, &day, &month, &year) == 3)
+  if (WzCText::Scan(text, kIsoDate, &year, &month, &day) == 3 ||
+      WzCText::Scan(text, kDotDate, &day, &month, &year) == 3)
     return SetDate(year, month, day);
-  if (!exactSeconds && F::Scan(text, F::Time, &hour, &minute, &seconds) == 3)
-    return SetTime(hour, minute, seconds);
-  int at = -1;
-  if (exactSeconds && F::Scan(text, F::TimeHead, &hour, &minute, &at) == 2 && at >= 0 &&
-      ReadExactSeconds(text + at, seconds))
+  if (WzCText::Scan(text, kTime, &hour, &minute, &seconds) == 3 &&
+      (!exactSeconds || ReadExactSeconds(text, seconds)))
     return SetTime(hour, minute, seconds);
   return false;
 }

@@ -1,8 +1,9 @@
 // Bounding boxes.
 #include "c_WzDbEnvelope.h"
 
+#include "platform/internal/WzCText.h"
+
 #include <algorithm>
-#include <cstdio>
 
 c_WzDbEnvelope::c_WzDbEnvelope()
     : m_MinX(0), m_MinY(0), m_MinZ(0), m_MaxX(0), m_MaxY(0), m_MaxZ(0), m_IsSet(false)
@@ -97,8 +98,10 @@ bool c_WzDbEnvelope::ParseCsv(const char* text)
   m_IsSet = false;
   if (!text || !*text)
     return false;
+  // Read as sscanf reads "%lf , %lf , %lf , %lf" in the C locale: a point is
+  // the decimal separator whatever locale the process runs in.
   double x1, y1, x2, y2;
-  if (std::sscanf(text, "%lf , %lf , %lf , %lf", &x1, &y1, &x2, &y2) != 4)
+  if (WzCText::Scan(text, "%lf , %lf , %lf , %lf", &x1, &y1, &x2, &y2) != 4)
     return false;
   ExpandToInclude(x1, y1, 0);
   ExpandToInclude(x2, y2, 0);

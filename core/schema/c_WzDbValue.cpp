@@ -9,14 +9,12 @@
 #include <wzdb/platform/WzNumberText.h>
 #include <wzdb/platform/WzUnicode.h>
 
+#include "platform/internal/WzCText.h"
+
 #include <Poco/NumberParser.h>
 
-#include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -75,6 +73,21 @@ bool IsWholeWideNumber(const wchar_t* text, const wchar_t* end)
   while (*end == L' ')
     ++end;
   return *end == 0;
+}
+
+// Where the C library's wide conversions start reading: after leading white
+// space.
+const wchar_t* SkipWideSpace(const wchar_t* text)
+{
+  while (WzCText::IsSpace(*text))
+    ++text;
+  return text;
+}
+
+// Appends an ASCII text to a wide string.
+void AppendWide(std::wstring& out, const std::string& ascii)
+{
+  out.append(ascii.begin(), ascii.end());
 }
 }  // namespace
 
@@ -377,21 +390,11 @@ void c_WzDbValue::AppendAsText(std::string& out) const
     break;
   }
   case e_Double:
-  {
-    char buf[400];  // the widest double with two decimals fits
-    int n = std::snprintf(buf, sizeof(buf), "%.2f", m_Double);
-    if (n > 0)
-      out.append(buf, static_cast<size_t>(n) < sizeof(buf) ? n : sizeof(buf) - 1);
+    WzCText::AppendFixed(out, m_Double, 2);  // "%.2lf"
     break;
-  }
   case e_Int64:
-  {
-    char buf[32];
-    int n = std::snprintf(buf, sizeof(buf), WZ_FMT_I64D, static_cast<int64_t>(m_Int64));
-    if (n > 0)
-      out.append(buf, n);
+    WzCText::AppendInt(out, m_Int64, 0);
     break;
-  }
   case e_StringU16:
   {
     unsigned int units = m_Buff.GetDataSize() / sizeof(wchar_t);
@@ -461,18 +464,16 @@ void c_WzDbValue::AppendAsText(std::wstring& out) const
   }
   case e_Double:
   {
-    wchar_t buf[400];
-    int n = std::swprintf(buf, sizeof(buf) / sizeof(buf[0]), L"%.2f", m_Double);
-    if (n > 0)
-      out.append(buf, n);
+    std::string text;
+    WzCText::AppendFixed(text, m_Double, 2);
+    AppendWide(out, text);
     break;
   }
   case e_Int64:
   {
-    wchar_t buf[32];
-    int n = std::swprintf(buf, sizeof(buf) / sizeof(buf[0]), WZ_WFMT_I64D, static_cast<int64_t>(m_Int64));
-    if (n > 0)
-      out.append(buf, n);
+    std::string text;
+    WzCText::AppendInt(text, m_Int64, 0);
+    AppendWide(out, text);
     break;
   }
   case e_StringU16:
@@ -603,9 +604,12 @@ bool c_WzDbValue::Parse(e_WzDbValueType type, const wchar_t* text)
     return false;
   case e_Double:
   {
-    wchar_t* end = nullptr;
-    double value = std::wcstod(text, &end);
-    if (IsWholeWideNumber(text, end))
+    // wcstod as in the C locale: a point is the decimal separator whatever
+    // locale the process runs in.
+    const wchar_t* start = SkipWideSpace(text);
+    double value = 0;
+    const size_t used = WzCText::ReadDouble(start, value);
+    if (used && IsWholeWideNumber(text, start + used))
     {
       m_Double = value;
       return true;
@@ -614,11 +618,12 @@ bool c_WzDbValue::Parse(e_WzDbValueType type, const wchar_t* text)
   }
   case e_Int64:
   {
-    wchar_t* end = nullptr;
-    errno = 0;
-    long long value = std::wcstoll(text, &end, 10);
+    const wchar_t* start = SkipWideSpace(text);
+    long long value = 0;
+    bool overflow = false;
+    const size_t used = WzCText::ReadInt64(start, value, overflow);
     // A number beyond 64 bits is refused rather than clamped.
-    if (errno != ERANGE && IsWholeWideNumber(text, end))
+    if (used && !overflow && IsWholeWideNumber(text, start + used))
     {
       m_Int64 = value;
       return true;

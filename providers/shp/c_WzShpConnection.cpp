@@ -3,15 +3,22 @@
 #include "c_WzShpConnection.h"
 
 #include "c_WzShpFileIo.h"
+#include "c_WzShpLibAccess.h"
 #include "c_WzShpStatement.h"
 #include "c_WzShpUtil.h"
 
+#include <wzdb/exchange/c_WzCodePageConversion.h>
 #include <wzdb/geometry/c_WzCsUtil.h>
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 #include <wzdb/schema/c_WzDbProperty.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -32,21 +39,108 @@ void SplitPath(const std::string& path, std::string& stem, std::string& name)
   stem = path.substr(0, dot);
   name = path.substr(nameStart, dot - nameStart);
 }
-// A DBF header may claim more records than its file holds (a truncated or
-// hostile file): the count is cut to the whole records present, so that
-// reading ends where the data does.
-void ClampDbfRecordCount(DBFHandle dbf)
+bool FileExists(const std::string& path)
 {
-  if (dbf->nRecords < 0)
-    dbf->nRecords = 0;
-  if (dbf->nRecordLength <= 0 || dbf->sHooks.FSeek(dbf->fp, 0, SEEK_END) != 0)
-    return;
-  const SAOffset size = dbf->sHooks.FTell(dbf->fp);
-  const SAOffset header = static_cast<SAOffset>(dbf->nHeaderLength);
-  const SAOffset holds = size > header ? (size - header) / dbf->nRecordLength : 0;
-  if (static_cast<SAOffset>(dbf->nRecords) > holds)
-    dbf->nRecords = static_cast<int>(holds);
+  struct stat st;
+  return !path.empty() && ::stat(c_WzShpFileIo::FindCaseInsensitive(path).c_str(), &st) == 0;
 }
+
+bool IsTrueKey(const char* value)
+{
+  return value && (strcasecmp(value, "true") == 0 || strcasecmp(value, "1") == 0 ||
+                   strcasecmp(value, "yes") == 0);
+}
+
+uint32_t BigEndian32(const unsigned char* p)
+{
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+void PutBigEndian32(std::string& out, size_t at, uint32_t v)
+{
+  out[at] = static_cast<char>(v >> 24);
+  out[at + 1] = static_cast<char>(v >> 16);
+  out[at + 2] = static_cast<char>(v >> 8);
+  out[at + 3] = static_cast<char>(v);
+}
+
+// The .shx bytes of a shape file, found by walking its record headers: the
+// records that lie whole inside the file, up to the first that does not.
+// False when the file is not a shape file.
+bool BuildShx(const std::string& shpPath, std::string& shx)
+{
+  FILE* f = std::fopen(c_WzShpFileIo::FindCaseInsensitive(shpPath).c_str(), "rb");
+  if (!f)
+    return false;
+  unsigned char header[100];
+  bool ok = std::fread(header, 1, sizeof(header), f) == sizeof(header) &&
+            BigEndian32(header) == 9994 && std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 100;
+  if (ok)
+  {
+    shx.assign(reinterpret_cast<const char*>(header), sizeof(header));
+    unsigned long long offset = 100;
+    const unsigned long long limit = std::min<unsigned long long>(
+        static_cast<unsigned long long>(size), 0xFFFFFFFEull);
+    unsigned char record[8];
+    while (offset + 8 <= limit && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(record, 1, 8, f) == 8)
+    {
+      const unsigned long long content = 2ull * BigEndian32(record + 4);
+      if (content < 4 || offset + 8 + content > limit)
+        break;
+      const size_t at = shx.size();
+      shx.resize(at + 8);
+      PutBigEndian32(shx, at, static_cast<uint32_t>(offset / 2));
+      PutBigEndian32(shx, at + 4, static_cast<uint32_t>(content / 2));
+      offset += 8 + content;
+    }
+    PutBigEndian32(shx, 24, static_cast<uint32_t>(shx.size() / 2));
+  }
+  std::fclose(f);
+  return ok;
+}
+
+// A field name of at most 10 bytes, cut at a character boundary.
+std::string CutFieldName(const std::string& name, size_t bytes)
+{
+  if (name.size() <= bytes)
+    return name;
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+    --end;
+  return name.substr(0, end);
+}
+
+// The DBF field name for a property: its name when it fits and is new, else
+// its first 10 bytes, else the first 8 with "_1", "_2" ... (first 7 with
+// "_10" ...), whichever is not taken yet (ignoring letter case).
+std::string MakeFieldName(const std::string& name, const std::vector<std::string>& taken)
+{
+  auto isTaken = [&](const std::string& candidate) {
+    return std::any_of(taken.begin(), taken.end(), [&](const std::string& t) {
+      return strcasecmp(t.c_str(), candidate.c_str()) == 0;
+    });
+  };
+  const std::string cut = CutFieldName(name, XBASE_FLDNAME_LEN_WRITE);
+  if (!cut.empty() && !isTaken(cut))
+    return cut;
+  for (int k = 1; k < 100000; ++k)
+  {
+    const std::string suffix = "_" + std::to_string(k);
+    const std::string candidate =
+        CutFieldName(name, XBASE_FLDNAME_LEN_WRITE - suffix.size()) + suffix;
+    if (!isTaken(candidate))
+      return candidate;
+  }
+  return cut;
+}
+
+// The files that belong to a set besides the shape file, as extensions of
+// its stem.
+const char* const kSetExtensions[] = {".shp", ".shx", ".dbf", ".prj", ".cpg", ".idx",
+                                      ".sbn", ".sbx", ".qix", ".shp.xml"};
 // Puts the end-of-file mark 0x1A after the records of a DBF that ends
 // right after them.
 void AppendDbfEndMark(const std::string& path, unsigned long long end)
@@ -61,10 +155,18 @@ void AppendDbfEndMark(const std::string& path, unsigned long long end)
 }  // namespace
 
 c_WzShpConnection::c_WzShpConnection(const c_WzKeyValue& keys, const c_WzDbConnPool* pool)
-    : c_WzDbConnection(keys, pool), m_ReadOnly(false), m_Shp(nullptr), m_Dbf(nullptr)
+    : c_WzDbConnection(keys, pool),
+      m_ReadOnly(false),
+      m_Utf8(false),
+      m_Shp(nullptr),
+      m_Dbf(nullptr),
+      m_Unreadable(false),
+      m_DbfCodePage(0),
+      m_DbfMissingRecords(0)
 {
   const char* readOnly = m_Keys.GetValue("readonly");
   m_ReadOnly = readOnly && (std::strcmp(readOnly, "true") == 0 || std::strcmp(readOnly, "1") == 0);
+  m_Utf8 = IsTrueKey(m_Keys.GetValue("utf8"));
   const char* file = m_Keys.GetValue("file");
   m_ShpPath = file ? file : "";
   if (!m_ShpPath.empty())
@@ -114,29 +216,105 @@ c_WzDbStatement* c_WzShpConnection::CreateStatement_Sql(const char* sql) const
 bool c_WzShpConnection::OpenFiles() const
 {
   CloseFiles();
+  ClearLastError();
+  m_Unreadable = false;
+  m_DbfCodePage = 0;
+  m_DbfCodePageText.clear();
+  m_DbfMissingRecords = 0;
   // File names are UTF-8 and so are this platform's file-name bytes.
   const char* access = m_ReadOnly ? "rb" : "r+b";
   SAHooks hooks;
   c_WzShpFileIo::SetupHooks(hooks);
+  std::string messages;
+  c_WzShpFileIo::c_MessageScope collect(messages);
+  std::string problems;
+  auto problem = [&](const std::string& text) {
+    problems += (problems.empty() ? "" : "\n") + text;
+  };
+
   if (!m_ShpPath.empty())
   {
     m_Shp = SHPOpenLL(m_ShpPath.c_str(), access, &hooks);
+    if (!m_Shp && FileExists(m_ShpPath))
+    {
+      // The .shx is missing or unusable: the record offsets come from the
+      // shape file itself.
+      std::string shx;
+      if (BuildShx(m_ShpPath, shx))
+      {
+        c_WzShpFileIo::c_MemoryFile rebuilt(m_ShxPath, std::move(shx),
+                                            m_ReadOnly ? std::string() : m_ShxPath);
+        std::string retryMessages;
+        c_WzShpFileIo::c_MessageScope retry(retryMessages);
+        m_Shp = SHPOpenLL(m_ShpPath.c_str(), access, &hooks);
+        if (!m_Shp)
+          messages += "\n" + retryMessages;
+      }
+      if (!m_Shp)
+      {
+        m_Unreadable = true;
+        problem("the shape file " + m_ShpPath + " cannot be read: " + messages);
+      }
+    }
+    if (m_Shp && !c_WzShpLibAccess::CheckLayout(m_Shp))
+    {
+      SHPClose(m_Shp);
+      m_Shp = nullptr;
+      m_Unreadable = true;
+      SetLastError(e_ErrLibrary, std::string("the shapelib in use is not shapelib ") +
+                                     c_WzShpLibAccess::GetWrittenForVersion());
+      return false;
+    }
     if (m_Shp)
       SHPSetFastModeReadObject(m_Shp, 1);
   }
   if (!m_DbfPath.empty())
+  {
+    messages.clear();
     m_Dbf = DBFOpenLL(m_DbfPath.c_str(), access, &hooks);
+    if (!m_Dbf && FileExists(m_DbfPath))
+    {
+      m_Unreadable = true;
+      problem("the DBF file " + m_DbfPath + " cannot be read (its header is damaged or longer " +
+              "than the file)" + (messages.empty() ? "" : ": " + messages));
+    }
+    if (m_Dbf && !c_WzShpLibAccess::CheckLayout(m_Dbf))
+    {
+      DBFClose(m_Dbf);
+      m_Dbf = nullptr;
+      CloseFiles();
+      m_Unreadable = true;
+      SetLastError(e_ErrLibrary, std::string("the shapelib in use is not shapelib ") +
+                                     c_WzShpLibAccess::GetWrittenForVersion());
+      return false;
+    }
+  }
   if (m_Dbf)
   {
-    ClampDbfRecordCount(m_Dbf);
+    m_DbfMissingRecords = c_WzShpLibAccess::ClampDbfRecordCount(m_Dbf);
+    if (m_DbfMissingRecords > 0)
+      problem("the DBF file " + m_DbfPath + " holds " + std::to_string(DBFGetRecordCount(m_Dbf)) +
+              " whole records of the " +
+              std::to_string(DBFGetRecordCount(m_Dbf) + m_DbfMissingRecords) +
+              " its header announces; the rest is cut off");
     if (!m_ReadOnly)
       DBFSetWriteEndOfFileChar(m_Dbf, 0);  // CloseFiles puts the mark
+    const char* codePage = DBFGetCodePage(m_Dbf);
+    m_DbfCodePageText = codePage ? codePage : "";
+    m_DbfCodePage = std::max(0, c_WzCodePageConversion::ParseCodePageText(codePage));
   }
+  if (!problems.empty())
+    SetLastError(e_ErrOpen, problems);
+  else if (!m_Shp && !m_Dbf)
+    SetLastError(e_ErrNoFiles, "no file of the set " + m_ShpPath + " could be opened" +
+                                   (messages.empty() ? "" : ": " + messages));
   return m_Shp || m_Dbf;
 }
 
 void c_WzShpConnection::CloseFiles() const
 {
+  std::string messages;
+  c_WzShpFileIo::c_MessageScope collect(messages);
   if (m_Shp)
     SHPClose(m_Shp);
   if (m_Dbf)
@@ -144,11 +322,8 @@ void c_WzShpConnection::CloseFiles() const
     // Writable DBFs are written without the end-of-file mark after each
     // record (writing it made every appended record seek back over it);
     // the mark is put after the last record here.
-    const bool changed = !m_ReadOnly && m_Dbf->bUpdated;
-    const unsigned long long end =
-        static_cast<unsigned long long>(m_Dbf->nHeaderLength) +
-        static_cast<unsigned long long>(m_Dbf->nRecords) *
-            static_cast<unsigned long long>(m_Dbf->nRecordLength);
+    const bool changed = !m_ReadOnly && c_WzShpLibAccess::IsDbfUpdated(m_Dbf);
+    const unsigned long long end = c_WzShpLibAccess::GetDbfDataEnd(m_Dbf);
     DBFClose(m_Dbf);
     if (changed)
       AppendDbfEndMark(m_DbfPath, end);
@@ -159,7 +334,30 @@ void c_WzShpConnection::CloseFiles() const
 
 int c_WzShpConnection::GetShpRecordCount() const
 {
-  return m_Shp ? m_Shp->nRecords : 0;
+  int records = 0;
+  if (m_Shp)
+    SHPGetInfo(m_Shp, &records, nullptr, nullptr, nullptr);
+  return records;
+}
+
+bool c_WzShpConnection::IsShortenedName(const char* name) const
+{
+  for (const auto& shortened : m_ShortenedNames)
+    if (name && strcasecmp(shortened.first.c_str(), name) == 0)
+      return true;
+  return false;
+}
+
+int c_WzShpConnection::FindDbfField(const char* name) const
+{
+  if (!m_Dbf || !name)
+    return -1;
+  // The full names CreateTable was given come first: "POPULATION" may be
+  // stored as POPULATI_1 when an earlier longer name took POPULATION.
+  for (const auto& shortened : m_ShortenedNames)
+    if (strcasecmp(shortened.first.c_str(), name) == 0)
+      return shortened.second;
+  return DBFGetFieldIndex(m_Dbf, name);
 }
 
 int c_WzShpConnection::GetDbfRecordCount() const
@@ -170,7 +368,7 @@ int c_WzShpConnection::GetDbfRecordCount() const
 std::string c_WzShpConnection::ReadPrjFile(const std::string& path)
 {
   std::string result;
-  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+  FILE* f = path.empty() ? nullptr : std::fopen(c_WzShpFileIo::FindCaseInsensitive(path).c_str(), "r");
   if (!f)
     return result;
   std::string line;
@@ -204,7 +402,13 @@ const c_WzDbClassDefinition* c_WzShpConnection::DescribeWzDbClass(const char* ta
     if (it->first == name)
       return it->second.get();
   if (!m_Shp && !m_Dbf)
+  {
+    if (GetLastErrCode() == 0)
+      SetLastError(e_ErrNoFiles, "no file of the set " + m_ShpPath + " is open");
     return nullptr;
+  }
+  if (m_Unreadable)
+    return nullptr;  // OpenFiles said why
 
   auto def = std::make_unique<c_WzDbClassDefinition>();
   def->SetName(name);
@@ -222,48 +426,16 @@ const c_WzDbClassDefinition* c_WzShpConnection::DescribeWzDbClass(const char* ta
     geom->SetIsNullable(true);
     geom->SetIsAutogenerated(false);
     geom->SetIsPrimaryKey(false);
-    switch (m_Shp->nShapeType)
-    {
-      case SHPT_POINT:
-      case SHPT_MULTIPOINT:
-      case SHPT_POINTZ:
-      case SHPT_MULTIPOINTZ:
-      case SHPT_POINTM:
-      case SHPT_MULTIPOINTM:
-        geom->SetAllowedSpecificGeomTypes(c_WzDbProperty::e_GeomPoint);
-        break;
-      case SHPT_ARC:
-      case SHPT_ARCZ:
-      case SHPT_ARCM:
-        geom->SetAllowedSpecificGeomTypes(c_WzDbProperty::e_GeomCurve);
-        break;
-      case SHPT_POLYGON:
-      case SHPT_POLYGONZ:
-      case SHPT_POLYGONM:
-        geom->SetAllowedSpecificGeomTypes(c_WzDbProperty::e_GeomSurface);
-        break;
-      default:
-        break;
-    }
+    int type = 0;
+    SHPGetInfo(m_Shp, nullptr, &type, nullptr, nullptr);
+    if (const int kinds = c_WzShpUtil::GetShapeGeomKinds(type))
+      geom->SetAllowedSpecificGeomTypes(kinds);
     // Z types carry measures too; a table made from this definition gets
     // the same kind of ordinates.
-    switch (m_Shp->nShapeType)
-    {
-      case SHPT_POINTZ:
-      case SHPT_ARCZ:
-      case SHPT_POLYGONZ:
-      case SHPT_MULTIPOINTZ:
-        geom->SetIsZ(true);
-        break;
-      case SHPT_POINTM:
-      case SHPT_ARCM:
-      case SHPT_POLYGONM:
-      case SHPT_MULTIPOINTM:
-        geom->SetIsM(true);
-        break;
-      default:
-        break;
-    }
+    if (c_WzShpUtil::IsShapeTypeZ(type))
+      geom->SetIsZ(true);
+    else if (c_WzShpUtil::IsShapeTypeM(type))
+      geom->SetIsM(true);
     const std::string prj = ReadPrjFile(m_PrjPath);
     std::string proj4;
     if (!prj.empty() && c_WzCsUtil::ConvertSrid_EsriWkt_Proj4(prj.c_str(), proj4))
@@ -274,9 +446,11 @@ const c_WzDbClassDefinition* c_WzShpConnection::DescribeWzDbClass(const char* ta
 
   if (m_Dbf)
   {
-    const char* codePage = DBFGetCodePage(m_Dbf);
-    if (codePage && *codePage)
-      def->SetCodePage(codePage);
+    // In UTF-8 mode every text handed out is UTF-8, whatever the set holds.
+    if (m_Utf8)
+      def->SetCodePage("65001");
+    else if (!m_DbfCodePageText.empty())
+      def->SetCodePage(m_DbfCodePageText.c_str());
     c_WzShpUtil::AddDbfFieldsToWzClass(m_Dbf, def.get());
   }
 
@@ -287,61 +461,133 @@ const c_WzDbClassDefinition* c_WzShpConnection::DescribeWzDbClass(const char* ta
 bool c_WzShpConnection::CreateTable(c_WzDbClassDefinition& def) const
 {
   CloseFiles();
+  ClearLastError();
+  m_ShortenedNames.clear();
+  if (m_ShpPath.empty())
+  {
+    SetLastError(e_ErrCreate, "the connection has no \"file\" key");
+    return false;
+  }
+  for (const char* ext : {".shp", ".shx", ".dbf"})
+  {
+    const std::string path = m_DbfPath.substr(0, m_DbfPath.size() - 4) + ext;
+    if (FileExists(path))
+    {
+      SetLastError(e_ErrExists, "the file set " + m_ShpPath +
+                                    " exists; delete it (DeleteTable) before creating it anew");
+      return false;
+    }
+  }
+  std::vector<std::string> made;
+  if (CreateFileSet(def, made))
+    return true;
+  // All or nothing: what was made goes again.
+  CloseFiles();
+  m_ShortenedNames.clear();
+  for (const std::string& path : made)
+    std::remove(path.c_str());
+  return false;
+}
+
+bool c_WzShpConnection::CreateFileSet(c_WzDbClassDefinition& def,
+                                      std::vector<std::string>& made) const
+{
   SAHooks hooks;
   c_WzShpFileIo::SetupHooks(hooks);
+  std::string messages;
+  c_WzShpFileIo::c_MessageScope collect(messages);
+  auto fail = [&](const std::string& what) {
+    SetLastError(e_ErrCreate, what + (messages.empty() ? "" : ": " + messages));
+    return false;
+  };
   const c_WzDbProperty* geom = def.GetDefaultGeometry();
   if (geom)
   {
     const int type = c_WzShpUtil::GetShpGeomType(geom);
-    if (type == c_WzShpUtil::e_ShpNull || m_ShpPath.empty())
-      return false;
+    if (type == c_WzShpUtil::e_ShpNull)
+      return fail("no shape type holds the geometry kinds of column " + geom->GetPropNameU8());
+    // CreateTable made sure these did not exist.
+    made.push_back(m_ShpPath);
+    made.push_back(m_ShxPath);
     m_Shp = SHPCreateLL(m_ShpPath.c_str(), type, &hooks);
     if (!m_Shp)
-      return false;
+      return fail("the shape file " + m_ShpPath + " could not be created");
     SHPSetFastModeReadObject(m_Shp, 1);
     const char* prjInfo = m_Keys.GetValue("prjinfo");
     if (prjInfo && *prjInfo)
     {
-      if (FILE* f = std::fopen(m_PrjPath.c_str(), "w"))
-      {
-        std::fputs(prjInfo, f);
-        std::fclose(f);
-      }
+      FILE* f = std::fopen(m_PrjPath.c_str(), "w");
+      if (f)
+        made.push_back(m_PrjPath);
+      const bool written = f && std::fputs(prjInfo, f) >= 0;
+      if ((f && std::fclose(f) != 0) || !written)
+        return fail("the projection file " + m_PrjPath + " could not be written");
     }
   }
 
-  if (!m_DbfPath.empty())
-    m_Dbf = DBFCreateLL(m_DbfPath.c_str(), "utf-8", &hooks);
-  if (m_Dbf)
+  made.push_back(m_DbfPath);
+  if (!FileExists(m_CpgPath))
+    made.push_back(m_CpgPath);
+  m_Dbf = DBFCreateLL(m_DbfPath.c_str(), "utf-8", &hooks);
+  if (!m_Dbf)
+    return fail("the DBF file " + m_DbfPath + " could not be created");
+  DBFSetWriteEndOfFileChar(m_Dbf, 0);  // CloseFiles puts the mark
+  std::vector<std::string> taken;
+  const c_wzdbClassProperties* props = def.GetProperties();
+  for (int i = 0; i < props->GetCount(); ++i)
   {
-    DBFSetWriteEndOfFileChar(m_Dbf, 0);  // CloseFiles puts the mark
-    const c_wzdbClassProperties* props = def.GetProperties();
-    for (int i = 0; i < props->GetCount(); ++i)
-    {
-      const c_WzDbProperty* prop = props->Get(i);
-      c_WzShpUtil::t_DbfFieldType type;
-      int width = 0;
-      int decimals = 0;
-      if (!c_WzShpUtil::GetDbfFieldDataType(prop, type, width, decimals))
-        continue;
-      char kind = 'C';
-      if (type == c_WzShpUtil::e_DbfDate)
-        kind = 'D';
-      else if (type == c_WzShpUtil::e_DbfDouble || type == c_WzShpUtil::e_DbfInteger)
-        kind = 'N';
-      DBFAddNativeFieldType(m_Dbf, prop->GetPropNameU8().c_str(), kind, width, decimals);
-    }
+    const c_WzDbProperty* prop = props->Get(i);
+    c_WzShpUtil::t_DbfFieldType type;
+    int width = 0;
+    int decimals = 0;
+    if (!c_WzShpUtil::GetDbfFieldDataType(prop, type, width, decimals))
+      continue;
+    char kind = 'C';
+    if (type == c_WzShpUtil::e_DbfDate)
+      kind = 'D';
+    else if (type == c_WzShpUtil::e_DbfDouble || type == c_WzShpUtil::e_DbfInteger)
+      kind = 'N';
+    const std::string& name = prop->GetPropNameU8();
+    const std::string fieldName = MakeFieldName(name, taken);
+    const int field = DBFAddNativeFieldType(m_Dbf, fieldName.c_str(), kind, width, decimals);
+    if (field < 0)
+      return fail("the DBF field " + fieldName + " for column " + name + " could not be added");
+    taken.push_back(fieldName);
+    if (fieldName != name)
+      m_ShortenedNames.emplace_back(name, field);
   }
-  return m_Shp || m_Dbf;
+  return true;
 }
 
 bool c_WzShpConnection::DeleteTable(const char*) const
 {
   CloseFiles();
-  for (const std::string* path : {&m_ShpPath, &m_DbfPath, &m_ShxPath, &m_IdxPath, &m_PrjPath,
-                                  &m_CpgPath})
-    if (!path->empty())
-      std::remove(path->c_str());
+  ClearLastError();
+  m_ShortenedNames.clear();
+  if (m_ShpPath.empty())
+    return true;
+  const std::string stem = m_DbfPath.substr(0, m_DbfPath.size() - 4);
+  const size_t slash = stem.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : stem.substr(0, slash);
+  const std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
+  std::vector<std::string> doomed;
+  if (DIR* dir = ::opendir(folder.c_str()))
+  {
+    while (dirent* e = ::readdir(dir))
+      for (const char* ext : kSetExtensions)
+        if (strcasecmp(e->d_name, (base + ext).c_str()) == 0)
+          doomed.push_back((slash == std::string::npos ? std::string() : folder + "/") + e->d_name);
+    ::closedir(dir);
+  }
+  std::string failed;
+  for (const std::string& path : doomed)
+    if (std::remove(path.c_str()) != 0)
+      failed += (failed.empty() ? "" : ", ") + path;
+  if (!failed.empty())
+  {
+    SetLastError(e_ErrDelete, "could not remove " + failed);
+    return false;
+  }
   return true;
 }
 
@@ -358,7 +604,7 @@ e_ExecuteResult c_WzShpConnection::Execute_Sequence_NextVal(const char*, long lo
 
 long long c_WzShpConnection::GetFeatureCount(const c_WzDbClassDefinition* def) const
 {
-  return def && m_Shp ? m_Shp->nRecords : -1;
+  return def && m_Shp ? GetShpRecordCount() : -1;
 }
 
 bool c_WzShpConnection::IsTableExists(const std::string&) const { return false; }

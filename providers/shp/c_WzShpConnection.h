@@ -19,8 +19,24 @@
 class c_WzShpConnection : public c_WzDbConnection
 {
 public:
-  // Reads "file" and "readonly" and derives the side-file paths; opens
-  // nothing (the provider calls OpenFiles).
+  // Error codes of GetLastErrCode (0: the last operation succeeded).
+  enum e_ErrorCode
+  {
+    e_ErrNone = 0,
+    e_ErrOpen = 1,     // a file of the set exists but cannot be read
+    e_ErrCreate = 2,   // CreateTable could not make the file set
+    e_ErrExists = 3,   // CreateTable found a file set in the way
+    e_ErrDelete = 4,   // DeleteTable could not remove a file
+    e_ErrLibrary = 5,  // the shapelib in use is not the one this was written for
+    e_ErrNoFiles = 6   // no file of the set could be opened
+  };
+
+  // Reads "file", "readonly" and "utf8" and derives the side-file paths;
+  // opens nothing (the provider calls OpenFiles). "utf8" (true, 1 or yes in
+  // any letter case) puts the connection in UTF-8 mode: texts are read from
+  // the set's code page into UTF-8 and written from UTF-8 into it, and
+  // described definitions carry code page "65001". Without it texts are the
+  // stored bytes and definitions carry the set's own code page.
   c_WzShpConnection(const c_WzKeyValue& keys, const c_WzDbConnPool* pool);
   ~c_WzShpConnection() override;
 
@@ -35,9 +51,17 @@ public:
   // definition: the shape and index files when it has a geometry column
   // (false when no shape type fits it), the .prj from the "prjinfo" key,
   // the DBF with one field per column that has a DBF form, in UTF-8 with its
-  // .cpg. The new files stay open. False when nothing could be created.
+  // .cpg. Field names longer than the format's 10 bytes are shortened and
+  // made unique; bindings by the column's full name reach the shortened
+  // field through this connection. Doubles get N fields of width 24 with 15
+  // decimals unless the column gives its own length and precision. All or
+  // nothing: when a file cannot be made, what was made is removed and the
+  // answer is false (GetLastErrMessage says why); an existing set is not
+  // replaced (false). The new files stay open.
   bool CreateTable(c_WzDbClassDefinition& def) const override;
-  // Closes the files and deletes every file of the set; true.
+  // Closes the files and deletes every file of the set, whatever the letter
+  // case of their names: .shp .shx .dbf .prj .cpg .idx and the spatial
+  // index files .sbn .sbx .qix .shp.xml. False when one could not be removed.
   bool DeleteTable(const char* table) const override;
   // Not supported: null.
   const c_WzDbClassDefinition* AddColumn(const char* table, c_WzDbProperty* prop) const override;
@@ -68,7 +92,12 @@ public:
   bool DropIndex(const c_WzDbClassDefinition* def, const std::string& indexName) const override;
 
   // (Re)opens the shape file and the DBF ("rb" when read-only, else "r+b");
-  // true when at least one of them opened.
+  // true when at least one of them opened. A shape file whose .shx is
+  // missing or unusable is opened with record offsets found by walking it
+  // (in memory; a writable connection writes the rebuilt .shx when it
+  // changes the set). A file that exists but cannot be opened, or a DBF
+  // that holds fewer records than its header announces, is reported
+  // through GetLastErrCode/GetLastErrMessage.
   bool OpenFiles() const;
   void CloseFiles() const;
   // Record counts of the open files; 0 when not open.
@@ -76,6 +105,18 @@ public:
   int GetDbfRecordCount() const;
 
   bool IsReadOnly() const { return m_ReadOnly; }
+  bool IsUtf8Mode() const { return m_Utf8; }
+  // The Windows code page of the DBF's texts (from the .cpg file or the
+  // language driver id), 0 when unknown; and the designation as stored.
+  int GetDbfCodePage() const { return m_DbfCodePage; }
+  const std::string& GetDbfCodePageText() const { return m_DbfCodePageText; }
+  // Records the DBF header announces that its file does not hold.
+  long long GetDbfMissingRecords() const { return m_DbfMissingRecords; }
+  // The DBF field a column name reaches: a field of that name (ignoring
+  // letter case) or the field CreateTable shortened that name into; -1.
+  int FindDbfField(const char* name) const;
+  // Whether CreateTable stored the column `name` under a shorter name.
+  bool IsShortenedName(const char* name) const;
   SHPHandle GetShpHandle() const { return m_Shp; }
   DBFHandle GetDbfHandle() const { return m_Dbf; }
   const std::string& GetLayerName() const { return m_LayerName; }
@@ -96,7 +137,11 @@ protected:
   void CloseInternal() const override;
 
 private:
+  bool CreateFileSet(c_WzDbClassDefinition& def, std::vector<std::string>& made) const;
+  void RecordOpenProblems(const std::string& messages) const;
+
   bool m_ReadOnly;
+  bool m_Utf8;
   std::string m_LayerName;
   std::string m_ShpPath;
   std::string m_DbfPath;
@@ -106,5 +151,13 @@ private:
   std::string m_PrjPath;
   mutable SHPHandle m_Shp;
   mutable DBFHandle m_Dbf;
+  // Set by OpenFiles: a file of the set that exists but could not be opened
+  // (the set is then not described), the DBF's code page, missing records.
+  mutable bool m_Unreadable;
+  mutable int m_DbfCodePage;
+  mutable std::string m_DbfCodePageText;
+  mutable long long m_DbfMissingRecords;
+  // Property names CreateTable stored under a shorter field name.
+  mutable std::vector<std::pair<std::string, int>> m_ShortenedNames;
   mutable std::vector<std::pair<std::string, std::unique_ptr<c_WzDbClassDefinition>>> m_Classes;
 };

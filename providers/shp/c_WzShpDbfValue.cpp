@@ -1,6 +1,7 @@
 // Field texts of values for DBF fields, checked against kind and width.
 #include "c_WzShpDbfValue.h"
 
+#include <wzdb/platform/WzNumberText.h>
 #include <wzdb/platform/WzUnicode.h>
 #include <wzdb/schema/c_WzDbDateTime.h>
 #include <wzdb/schema/c_WzDbValue.h>
@@ -31,17 +32,10 @@ std::string Trim(const std::string& s)
   return s.substr(b, e - b + 1);
 }
 
-// The shortest "%.Ng" text that reads back as the same double.
+// The shortest text that reads back as the same double.
 std::string ShortestText(double v)
 {
-  char buf[64];
-  for (int precision = 15; precision <= 17; ++precision)
-  {
-    std::snprintf(buf, sizeof(buf), "%.*g", precision, v);
-    if (std::strtod(buf, nullptr) == v)
-      break;
-  }
-  return buf;
+  return WzNumberText::FormatDouble(v);
 }
 
 // The characters from `begin` to `end`, right-aligned in `width` (longer
@@ -96,10 +90,27 @@ bool ReadNumber(const std::string& text, double& v)
   const std::string t = Trim(text);
   if (t.empty())
     return false;
-  char* end = nullptr;
-  errno = 0;
-  v = std::strtod(t.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(v);
+  const char* first = t.c_str();
+  if (*first == '+')
+    ++first;
+  return WzNumberText::ParseDouble(first, t.c_str() + t.size(), v) && std::isfinite(v);
+}
+
+// The number in a field of `width` with up to `decimals` decimals: as many
+// as fit (the integer part must). Empty when even the integer part does not.
+std::string FormatFitting(int width, int decimals, double v)
+{
+  for (int d = decimals; d >= 0; --d)
+  {
+    std::string text = FormatFixed(width, d, v);
+    if (static_cast<int>(text.size()) <= width)
+      return text;
+    // Each decimal dropped saves a character; skip ahead to where it fits.
+    const int over = static_cast<int>(text.size()) - width;
+    if (over > 1 && d - over + 1 > 0)
+      d -= over - 1;
+  }
+  return std::string();
 }
 }  // namespace
 
@@ -107,10 +118,10 @@ std::string c_WzShpDbfValue::FormatDate(int year, int month, int day)
 {
   if (year < 1)
     return "00000000";
-  char buf[32];
-  std::snprintf(buf, sizeof(buf), "%08lld",
-                static_cast<long long>(year) * 10000 + month * 100 + day);
-  return buf;
+  std::string digits = std::to_string(static_cast<long long>(year) * 10000 + month * 100 + day);
+  if (digits.size() < 8)
+    digits.insert(0, 8 - digits.size(), '0');
+  return digits;
 }
 
 bool c_WzShpDbfValue::Format(const s_Field& f, const c_WzDbValue& value, e_Action& action,
@@ -158,7 +169,8 @@ bool c_WzShpDbfValue::Format(const s_Field& f, const c_WzDbValue& value, e_Actio
         else if (type == c_WzDbValue::e_DateTime)
         {
           const c_WzDbDateTime& d = value.GetDateTime();
-          v = std::atof(FormatDate(d.GetYear(), d.GetMonth(), d.GetDay()).c_str());
+          v = static_cast<double>(
+              std::stoll(FormatDate(d.GetYear(), d.GetMonth(), d.GetDay())));
         }
         else if (Trim(source).empty())
         {
@@ -169,7 +181,9 @@ bool c_WzShpDbfValue::Format(const s_Field& f, const c_WzDbValue& value, e_Actio
           return refuse("is not a number for");
         if (!std::isfinite(v))
           return refuse("is not a finite number for");
-        text = FormatFixed(f.m_Width, f.m_Decimals, v);
+        text = FormatFitting(f.m_Width, f.m_Decimals, v);
+        if (text.empty())
+          return refuse("has an integer part too long for");
       }
       if (static_cast<int>(text.size()) > f.m_Width)
         return refuse("does not fit");
@@ -188,9 +202,9 @@ bool c_WzShpDbfValue::Format(const s_Field& f, const c_WzDbValue& value, e_Actio
             type == c_WzDbValue::e_Int64 ? static_cast<double>(value.GetInt64()) : value.GetDouble();
         if (!(v >= 0 && v <= 99999999))
           return refuse("is not a yyyymmdd date for");
-        char buf[32];
-        std::snprintf(buf, sizeof(buf), "%08lld", static_cast<long long>(v));
-        text = buf;
+        text = std::to_string(static_cast<long long>(v));
+        if (text.size() < 8)
+          text.insert(0, 8 - text.size(), '0');
       }
       else
       {
@@ -251,4 +265,62 @@ bool c_WzShpDbfValue::Format(const s_Field& f, const c_WzDbValue& value, e_Actio
       return true;
     }
   }
+}
+
+double c_WzShpDbfValue::ReadNumberPrefix(const char* text)
+{
+  if (!text)
+    return 0;
+  while (*text == ' ' || *text == '\t')
+    ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-')
+    negative = *text++ == '-';
+  if (*text == '+' || *text == '-')
+    return 0;
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(text, text + std::strlen(text), value);
+  if (r.ec == std::errc::result_out_of_range)
+  {
+    // atof's answers: infinity for too large, 0 for too small.
+    const char* e = text;
+    while ((*e >= '0' && *e <= '9') || *e == '.')
+      ++e;
+    const bool tiny = (*e == 'e' || *e == 'E') && e[1] == '-';
+    value = tiny ? 0.0 : HUGE_VAL;
+  }
+  else if (r.ec != std::errc())
+    return 0;
+  return negative ? -value : value;
+}
+
+bool c_WzShpDbfValue::IsDateText(const char* text, int& year, int& month, int& day)
+{
+  if (!text)
+    return false;
+  while (*text == ' ')
+    ++text;
+  for (int k = 0; k < 8; ++k)
+    if (text[k] < '0' || text[k] > '9')
+      return false;
+  const char* rest = text + 8;
+  while (*rest == ' ')
+    ++rest;
+  if (*rest != '\0')
+    return false;
+  auto number = [&](int from, int count) {
+    int v = 0;
+    for (int k = from; k < from + count; ++k)
+      v = v * 10 + (text[k] - '0');
+    return v;
+  };
+  year = number(0, 4);
+  month = number(4, 2);
+  day = number(6, 2);
+  if (year < 1 || month < 1 || month > 12 || day < 1)
+    return false;
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int days = month == 2 && !leap ? 28 : kDays[month - 1];
+  return day <= days;
 }

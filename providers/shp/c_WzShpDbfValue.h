@@ -39,4 +39,13 @@ public:
 
   // The date as yyyymmdd, "00000000" when the year is below 1.
   static std::string FormatDate(int year, int month, int day);
+
+  // The number a field text starts with, as C's atof reads it in the C
+  // locale (blanks first, then the longest number; 0 when there is none),
+  // whatever the process locale.
+  static double ReadNumberPrefix(const char* text);
+
+  // Whether a D field text is a date: yyyymmdd digits (blanks around them
+  // allowed) of a day that exists.
+  static bool IsDateText(const char* text, int& year, int& month, int& day);
 };

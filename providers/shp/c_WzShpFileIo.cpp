@@ -1,11 +1,16 @@
 // Windowed read-only file access for shapelib.
 #include "c_WzShpFileIo.h"
 
+#include "c_WzShpDbfValue.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
+#include <vector>
 #include <limits>
 #include <new>
 #include <sys/stat.h>
@@ -18,8 +23,40 @@ namespace
 enum e_Kind : int
 {
   e_Stream = 0x57535452,  // a FILE* opened for writing
-  e_Window = 0x57575744   // a file read through a window
+  e_Window = 0x57575744,  // a file read through a window
+  e_Memory = 0x574D454D   // a file held in memory
 };
+
+// A file held in memory (a rebuilt record index, for instance).
+struct s_Memory
+{
+  e_Kind m_Kind = e_Memory;
+  std::string m_Data;
+  size_t m_Pos = 0;
+  std::string m_PersistPath;
+  bool m_Written = false;
+};
+
+// The memory file waiting to be opened on this thread.
+struct s_MemoryRegistration
+{
+  std::string m_Path;
+  std::string m_Bytes;
+  std::string m_PersistPath;
+};
+
+// Per thread: where shapelib's messages go, and the memory file to hand out.
+thread_local std::string* t_Messages = nullptr;
+thread_local s_MemoryRegistration* t_MemoryFile = nullptr;
+
+void CollectMessage(const char* message)
+{
+  if (!t_Messages || !message)
+    return;
+  if (!t_Messages->empty())
+    t_Messages->push_back('\n');
+  t_Messages->append(message);
+}
 
 const size_t kWindow = 64 * 1024;
 
@@ -86,8 +123,24 @@ e_Kind KindOf(SAFile file)
   return kind;
 }
 
+SAFile OpenMemory(const s_MemoryRegistration& registration)
+{
+  auto* m = new (std::nothrow) s_Memory;
+  if (!m)
+    return nullptr;
+  m->m_Data = registration.m_Bytes;
+  m->m_PersistPath = registration.m_PersistPath;
+  return reinterpret_cast<SAFile>(m);
+}
+
 SAFile Open(const char* name, const char* access)
 {
+  if (t_MemoryFile && t_MemoryFile->m_Path == name)
+    return OpenMemory(*t_MemoryFile);
+  const bool creates = std::strpbrk(access, "wa") != nullptr;
+  // Side files are found whatever the letter case of their names.
+  const std::string found = creates ? std::string(name) : c_WzShpFileIo::FindCaseInsensitive(name);
+  name = found.c_str();
   const bool writes = std::strpbrk(access, "+wa") != nullptr;
   if (writes)
   {
@@ -159,6 +212,16 @@ size_t ReadBytes(s_Window* w, char* out, size_t n)
 
 SAOffset Read(void* p, SAOffset size, SAOffset count, SAFile file)
 {
+  if (KindOf(file) == e_Memory)
+  {
+    auto* m = reinterpret_cast<s_Memory*>(file);
+    if (size == 0 || count == 0 || m->m_Pos >= m->m_Data.size())
+      return 0;
+    const size_t items = std::min<size_t>(count, (m->m_Data.size() - m->m_Pos) / size);
+    std::memcpy(p, m->m_Data.data() + m->m_Pos, items * size);
+    m->m_Pos += items * size;
+    return items;
+  }
   if (KindOf(file) == e_Stream)
   {
     auto* s = reinterpret_cast<s_Stream*>(file);
@@ -185,6 +248,19 @@ SAOffset Read(void* p, SAOffset size, SAOffset count, SAFile file)
 
 SAOffset Write(void* p, SAOffset size, SAOffset count, SAFile file)
 {
+  if (KindOf(file) == e_Memory)
+  {
+    auto* m = reinterpret_cast<s_Memory*>(file);
+    if (size == 0 || count == 0 || count > (1u << 30) / size)
+      return 0;
+    const size_t bytes = size * count;
+    if (m->m_Data.size() < m->m_Pos + bytes)
+      m->m_Data.resize(m->m_Pos + bytes);
+    std::memcpy(&m->m_Data[m->m_Pos], p, bytes);
+    m->m_Pos += bytes;
+    m->m_Written = true;
+    return count;
+  }
   if (KindOf(file) == e_Stream)
   {
     auto* s = reinterpret_cast<s_Stream*>(file);
@@ -204,6 +280,19 @@ SAOffset Write(void* p, SAOffset size, SAOffset count, SAFile file)
 
 SAOffset Seek(SAFile file, SAOffset offset, int whence)
 {
+  if (KindOf(file) == e_Memory)
+  {
+    auto* m = reinterpret_cast<s_Memory*>(file);
+    const long long delta = static_cast<long long>(offset);
+    const long long base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? static_cast<long long>(m->m_Pos)
+                           : whence == SEEK_END ? static_cast<long long>(m->m_Data.size())
+                                                : -1;
+    if (base < 0 || base + delta < 0 || base + delta > (1ll << 32))
+      return static_cast<SAOffset>(-1);
+    m->m_Pos = static_cast<size_t>(base + delta);
+    return 0;
+  }
   if (KindOf(file) == e_Stream)
   {
     auto* s = reinterpret_cast<s_Stream*>(file);
@@ -238,6 +327,8 @@ SAOffset Seek(SAFile file, SAOffset offset, int whence)
 
 SAOffset Tell(SAFile file)
 {
+  if (KindOf(file) == e_Memory)
+    return static_cast<SAOffset>(reinterpret_cast<s_Memory*>(file)->m_Pos);
   if (KindOf(file) == e_Stream)
   {
     auto* s = reinterpret_cast<s_Stream*>(file);
@@ -248,6 +339,8 @@ SAOffset Tell(SAFile file)
 
 int Flush(SAFile file)
 {
+  if (KindOf(file) == e_Memory)
+    return 0;
   if (KindOf(file) == e_Stream)
     return std::fflush(reinterpret_cast<s_Stream*>(file)->m_File);
   return 0;
@@ -255,6 +348,22 @@ int Flush(SAFile file)
 
 int Close(SAFile file)
 {
+  if (KindOf(file) == e_Memory)
+  {
+    auto* m = reinterpret_cast<s_Memory*>(file);
+    int result = 0;
+    if (m->m_Written && !m->m_PersistPath.empty())
+    {
+      FILE* f = std::fopen(m->m_PersistPath.c_str(), "wb");
+      result = f && std::fwrite(m->m_Data.data(), 1, m->m_Data.size(), f) == m->m_Data.size()
+                   ? 0
+                   : EOF;
+      if (f && std::fclose(f) != 0)
+        result = EOF;
+    }
+    delete m;
+    return result;
+  }
   if (KindOf(file) == e_Stream)
   {
     auto* s = reinterpret_cast<s_Stream*>(file);
@@ -279,4 +388,51 @@ void c_WzShpFileIo::SetupHooks(SAHooks& hooks)
   hooks.FTell = Tell;
   hooks.FFlush = Flush;
   hooks.FClose = Close;
+  hooks.Error = CollectMessage;
+  hooks.Atof = c_WzShpDbfValue::ReadNumberPrefix;
+}
+
+c_WzShpFileIo::c_MessageScope::c_MessageScope(std::string& target) : m_Previous(t_Messages)
+{
+  t_Messages = &target;
+}
+
+c_WzShpFileIo::c_MessageScope::~c_MessageScope()
+{
+  t_Messages = m_Previous;
+}
+
+c_WzShpFileIo::c_MemoryFile::c_MemoryFile(const std::string& path, std::string bytes,
+                                          const std::string& persistPath)
+{
+  delete t_MemoryFile;
+  t_MemoryFile = new s_MemoryRegistration{path, std::move(bytes), persistPath};
+}
+
+c_WzShpFileIo::c_MemoryFile::~c_MemoryFile()
+{
+  delete t_MemoryFile;
+  t_MemoryFile = nullptr;
+}
+
+std::string c_WzShpFileIo::FindCaseInsensitive(const std::string& path)
+{
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) == 0)
+    return path;
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir)
+    return path;
+  std::vector<std::string> matches;
+  while (dirent* e = ::readdir(dir))
+    if (strcasecmp(e->d_name, name.c_str()) == 0)
+      matches.push_back(e->d_name);
+  ::closedir(dir);
+  if (matches.empty())
+    return path;
+  std::sort(matches.begin(), matches.end());
+  return (slash == std::string::npos ? std::string() : folder) + matches.front();
 }

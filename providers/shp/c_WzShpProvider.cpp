@@ -12,10 +12,19 @@ c_WzShpProvider* g_Provider = nullptr;
 c_WzDbConnection* c_WzShpProvider::GetConnection(const c_WzKeyValue& keys) const
 {
   // The connection is returned even when its files are missing: CreateTable
-  // makes them through it.
-  auto* connection = new c_WzShpConnection(keys, nullptr);
-  connection->OpenFiles();
-  return connection;
+  // makes them through it. Nothing thrown inside leaves the provider.
+  c_WzShpConnection* connection = nullptr;
+  try
+  {
+    connection = new c_WzShpConnection(keys, nullptr);
+    connection->OpenFiles();
+    return connection;
+  }
+  catch (...)
+  {
+    delete connection;
+    return nullptr;
+  }
 }
 
 bool c_WzShpProvider::CreateDataStore(const c_WzKeyValue&) const
@@ -23,18 +32,32 @@ bool c_WzShpProvider::CreateDataStore(const c_WzKeyValue&) const
   return false;
 }
 
-WZDB_PLUGIN_EXPORT c_WzDbProvider* GetWzDbProvider()
+// The module's entry points: no exception crosses them.
+WZDB_PLUGIN_EXPORT c_WzDbProvider* GetWzDbProvider() noexcept
 {
-  if (!g_Provider)
-    g_Provider = new c_WzShpProvider;
-  return g_Provider;
+  try
+  {
+    if (!g_Provider)
+      g_Provider = new c_WzShpProvider;
+    return g_Provider;
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
 
-WZDB_PLUGIN_EXPORT void FreeWzDbProvider(c_WzDbProvider* provider)
+WZDB_PLUGIN_EXPORT void FreeWzDbProvider(c_WzDbProvider* provider) noexcept
 {
   if (provider && provider == g_Provider)
   {
-    delete g_Provider;
     g_Provider = nullptr;
+    try
+    {
+      delete provider;
+    }
+    catch (...)
+    {
+    }
   }
 }

@@ -12,3 +12,8 @@ public:
   // Shapefile sets are created per table; there is no data store to create.
   bool CreateDataStore(const c_WzKeyValue& keys) const override;
 };
+
+// The module's two entry points (C linkage). Neither lets an exception out:
+// GetWzDbProvider answers null when the provider cannot be made.
+WZDB_PLUGIN_EXPORT c_WzDbProvider* GetWzDbProvider() noexcept;
+WZDB_PLUGIN_EXPORT void FreeWzDbProvider(c_WzDbProvider* provider) noexcept;

@@ -1,6 +1,8 @@
 // Shape objects to FGF and back.
 #include "c_WzShpShape.h"
 
+#include "c_WzShpUtil.h"
+
 #include <wzdb/geometry/c_Fgf.h>
 #include <wzdb/geometry/c_FgfBuilder.h>
 #include <wzdb/geometry/c_FgfRead.h>
@@ -24,18 +26,49 @@ void PartRange(const SHPObject* shape, int p, int& start, int& end)
 void AppendRun(c_FgfBuilder& b, int dim, const SHPObject* s, int start, int end)
 {
   const int n = end - start;
-  if (dim == c_Fgf::CoordDim_XYZ)
-    b.AppendPointsXYZ(n, s->padfX + start, s->padfY + start, s->padfZ + start);
-  else if (dim == c_Fgf::CoordDim_XYM)
-    b.AppendPointsXYM(n, s->padfX + start, s->padfY + start, s->padfM + start);
-  else
-    b.AppendPointsXY(n, s->padfX + start, s->padfY + start);
+  switch (dim)
+  {
+    case c_Fgf::CoordDim_XYZM:
+      b.AppendPointsXYZM(n, s->padfX + start, s->padfY + start, s->padfZ + start,
+                         s->padfM + start);
+      break;
+    case c_Fgf::CoordDim_XYZ:
+      b.AppendPointsXYZ(n, s->padfX + start, s->padfY + start, s->padfZ + start);
+      break;
+    case c_Fgf::CoordDim_XYM:
+      b.AppendPointsXYM(n, s->padfX + start, s->padfY + start, s->padfM + start);
+      break;
+    default:
+      b.AppendPointsXY(n, s->padfX + start, s->padfY + start);
+      break;
+  }
 }
 
 void SetEmpty(c_Fgf& out, int dim)
 {
   c_FgfBuilder b(&out);
   b.SetPolyline(dim, 0);
+}
+
+// Measures below this are the format's "no data".
+const double kNoMeasure = -1e38;
+
+// The dimensionality a shape is read with: its type's ordinates; Z shapes
+// carry measures only when the record holds one that is not "no data".
+int ShapeDim(const SHPObject* s)
+{
+  const int type = s->nSHPType;
+  if (type == SHPT_MULTIPATCH)
+    return c_Fgf::CoordDim_XYZ;
+  const bool z = c_WzShpUtil::IsShapeTypeZ(type);
+  const bool m = c_WzShpUtil::IsShapeTypeM(type);
+  if (!z)
+    return m ? c_Fgf::CoordDim_XYM : c_Fgf::CoordDim_XY;
+  if (s->bMeasureIsUsed && s->padfM)
+    for (int i = 0; i < s->nVertices; ++i)
+      if (s->padfM[i] >= kNoMeasure)
+        return c_Fgf::CoordDim_XYZM;
+  return c_Fgf::CoordDim_XYZ;
 }
 
 void ToFgfPolygon(const SHPObject* s, int dim, c_Fgf& out)
@@ -83,36 +116,129 @@ void ToFgfPolygon(const SHPObject* s, int dim, c_Fgf& out)
   }
 }
 
-// A bounded little-endian reader over FGF checked by c_FgfRead::IsValid.
-struct s_FgfCursor
+// A multipatch as a multipolygon Z: each triangle of a strip, a fan or a
+// triangle list is a polygon of its own; an outer ring or a first ring
+// starts a polygon that the inner rings and plain rings after it join.
+// Rings are closed where their last vertex is not their first.
+void ToFgfMultiPatch(const SHPObject* s, c_Fgf& out)
 {
-  const char* p;
-  int32_t Int()
+  struct s_Ring
   {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    p += 4;
-    return v;
+    std::vector<double> x, y, z;
+    void Add(const SHPObject* shape, int i)
+    {
+      x.push_back(shape->padfX[i]);
+      y.push_back(shape->padfY[i]);
+      z.push_back(shape->padfZ[i]);
+    }
+    void Close()
+    {
+      if (!x.empty() && (x.front() != x.back() || y.front() != y.back() || z.front() != z.back()))
+      {
+        x.push_back(x.front());
+        y.push_back(y.front());
+        z.push_back(z.front());
+      }
+    }
+  };
+  std::vector<std::vector<s_Ring>> polygons;
+  bool ringPolygonOpen = false;  // the last polygon takes further rings
+  auto triangle = [&](int a, int b2, int c) {
+    s_Ring ring;
+    ring.Add(s, a);
+    ring.Add(s, b2);
+    ring.Add(s, c);
+    ring.Add(s, a);
+    polygons.emplace_back();
+    polygons.back().push_back(std::move(ring));
+    ringPolygonOpen = false;
+  };
+  const int kTriangles = 6;  // a part type newer than shapelib's list
+  for (int p = 0; p < s->nParts; ++p)
+  {
+    int start, end;
+    PartRange(s, p, start, end);
+    const int type = s->panPartType ? s->panPartType[p] : SHPP_RING;
+    const int n = end - start;
+    switch (type)
+    {
+      case SHPP_TRISTRIP:
+        for (int k = 0; k + 2 < n; ++k)
+          triangle(start + k, start + k + 1, start + k + 2);
+        break;
+      case SHPP_TRIFAN:
+        for (int k = 0; k + 2 < n; ++k)
+          triangle(start, start + k + 1, start + k + 2);
+        break;
+      case kTriangles:
+        for (int k = 0; k + 2 < n; k += 3)
+          triangle(start + k, start + k + 1, start + k + 2);
+        break;
+      case SHPP_OUTERRING:
+      case SHPP_INNERRING:
+      case SHPP_FIRSTRING:
+      case SHPP_RING:
+      {
+        if (!ringPolygonOpen || type == SHPP_OUTERRING || type == SHPP_FIRSTRING)
+          polygons.emplace_back();
+        ringPolygonOpen = true;
+        s_Ring ring;
+        for (int i = start; i < end; ++i)
+          ring.Add(s, i);
+        ring.Close();
+        polygons.back().push_back(std::move(ring));
+        break;
+      }
+      default:
+        break;  // an unknown part type holds nothing that can be shown
+    }
   }
-  double Dbl()
+  c_FgfBuilder b(&out);
+  b.SetMultiPolygon(c_Fgf::CoordDim_XYZ, static_cast<int>(polygons.size()));
+  for (const std::vector<s_Ring>& polygon : polygons)
   {
-    double v;
-    std::memcpy(&v, p, 8);
-    p += 8;
-    return v;
-  }
-};
-
-void ReadPositions(s_FgfCursor& c, int dim, int n, c_WzShpShape::s_Shape& out)
-{
-  for (int i = 0; i < n; ++i)
-  {
-    out.m_X.push_back(c.Dbl());
-    out.m_Y.push_back(c.Dbl());
-    out.m_Z.push_back((dim & 1) ? c.Dbl() : 0.0);
-    out.m_M.push_back((dim & 2) ? c.Dbl() : 0.0);
+    b.AppendPolygon(c_Fgf::CoordDim_XYZ, static_cast<int>(polygon.size()));
+    for (const s_Ring& ring : polygon)
+    {
+      const int n = static_cast<int>(ring.x.size());
+      b.AppendLinearRing(n);
+      b.AppendPointsXYZ(n, ring.x.data(), ring.y.data(), ring.z.data());
+    }
   }
 }
+
+// The ordinates of one member of FGF that c_FgfRead has checked and
+// delimited (its type, dimensionality and extent come from c_FgfRead): the
+// position counts and positions that follow the member's header.
+class c_MemberPositions
+{
+public:
+  c_MemberPositions(const char* member, int dim) : m_P(member + 8), m_Dim(dim) {}
+  int Count()
+  {
+    int32_t n;
+    std::memcpy(&n, m_P, 4);
+    m_P += 4;
+    return n;
+  }
+  void Append(int n, c_WzShpShape::s_Shape& out)
+  {
+    const int ordinates = 2 + (m_Dim & 1) + ((m_Dim >> 1) & 1);
+    for (int i = 0; i < n; ++i, m_P += 8 * ordinates)
+    {
+      double v[4] = {0, 0, 0, 0};
+      std::memcpy(v, m_P, 8 * static_cast<size_t>(ordinates));
+      out.m_X.push_back(v[0]);
+      out.m_Y.push_back(v[1]);
+      out.m_Z.push_back((m_Dim & 1) ? v[2] : 0.0);
+      out.m_M.push_back((m_Dim & 2) ? v[(m_Dim & 1) ? 3 : 2] : 0.0);
+    }
+  }
+
+private:
+  const char* m_P;
+  int m_Dim;
+};
 
 void Reverse(c_WzShpShape::s_Shape& s, int start, int end)
 {
@@ -124,22 +250,45 @@ void Reverse(c_WzShpShape::s_Shape& s, int start, int end)
 
 // Reads one polygon's rings as parts; the first ring is made clockwise, the
 // others counter-clockwise.
-void ReadPolygon(s_FgfCursor& c, c_WzShpShape::s_Shape& out)
+void ReadPolygon(const char* polygon, c_WzShpShape::s_Shape& out)
 {
-  c.Int();  // type
-  const int dim = c.Int();
-  const int rings = c.Int();
+  c_MemberPositions c(polygon, c_FgfRead::GetDimSingleGeom(polygon));
+  const int rings = c.Count();
   for (int r = 0; r < rings; ++r)
   {
-    const int n = c.Int();
+    const int n = c.Count();
     const int start = out.GetVertexCount();
     out.m_PartStart.push_back(start);
-    ReadPositions(c, dim, n, out);
+    c.Append(n, out);
     const double sum =
         c_WzShpShape::RingOrientationSum(out.m_X.data() + start, out.m_Y.data() + start, n);
     const bool clockwise = !(sum > 0);
     if ((r == 0) != clockwise)
       Reverse(out, start, start + n);
+  }
+}
+
+// Reads one point, line string or polygon member into the shape.
+void ReadMember(const char* member, c_WzShpShape::s_Shape& out)
+{
+  const int dim = c_FgfRead::GetDimSingleGeom(member);
+  switch (c_FgfRead::GetGtype(member))
+  {
+    case c_Fgf::Gtype_Point:
+      c_MemberPositions(member, dim).Append(1, out);
+      break;
+    case c_Fgf::Gtype_LineString:
+    {
+      c_MemberPositions c(member, dim);
+      out.m_PartStart.push_back(out.GetVertexCount());
+      c.Append(c.Count(), out);
+      break;
+    }
+    case c_Fgf::Gtype_Polygon:
+      ReadPolygon(member, out);
+      break;
+    default:
+      break;
   }
 }
 }  // namespace
@@ -180,56 +329,6 @@ double c_WzShpShape::RingOrientationSum(const double* x, const double* y, int n)
   return sum;
 }
 
-int c_WzShpShape::GetFamily(int shapeType)
-{
-  switch (shapeType)
-  {
-    case SHPT_POINT:
-    case SHPT_POINTZ:
-    case SHPT_POINTM:
-      return SHPT_POINT;
-    case SHPT_ARC:
-    case SHPT_ARCZ:
-    case SHPT_ARCM:
-      return SHPT_ARC;
-    case SHPT_POLYGON:
-    case SHPT_POLYGONZ:
-    case SHPT_POLYGONM:
-      return SHPT_POLYGON;
-    case SHPT_MULTIPOINT:
-    case SHPT_MULTIPOINTZ:
-    case SHPT_MULTIPOINTM:
-      return SHPT_MULTIPOINT;
-    default:
-      return 0;
-  }
-}
-
-int c_WzShpShape::MakeType(int family, bool z, bool m)
-{
-  // Z types follow their plain type by 10, M types by 20.
-  if (family == 0)
-    return 0;
-  return family + (z ? 10 : (m ? 20 : 0));
-}
-
-const char* c_WzShpShape::GetTypeName(int shapeType)
-{
-  switch (GetFamily(shapeType))
-  {
-    case SHPT_POINT:
-      return "point";
-    case SHPT_ARC:
-      return "polyline";
-    case SHPT_POLYGON:
-      return "polygon";
-    case SHPT_MULTIPOINT:
-      return "multipoint";
-    default:
-      return shapeType == SHPT_NULL ? "null" : "unsupported";
-  }
-}
-
 void c_WzShpShape::ToFgf(const SHPObject* s, c_Fgf& out)
 {
   if (!s || s->nSHPType == SHPT_NULL)
@@ -239,28 +338,41 @@ void c_WzShpShape::ToFgf(const SHPObject* s, c_Fgf& out)
     return;
   }
   const int n = std::max(s->nVertices, 0);
+  const int dim = ShapeDim(s);
   c_FgfBuilder b(&out);
-  switch (s->nSHPType)
+  switch (c_WzShpUtil::GetShapeFamily(s->nSHPType))
   {
     case SHPT_POINT:
-    case SHPT_POINTZ:
+    {
       if (n != 1)
-        b.SetMultiPoint(c_Fgf::CoordDim_XY, 0, nullptr, nullptr, nullptr, nullptr);
-      else if (s->nSHPType == SHPT_POINTZ)
-        b.SetPointXYZ(s->padfX[0], s->padfY[0], s->padfZ[0]);
-      else
-        b.SetPointXY(s->padfX[0], s->padfY[0]);
+      {
+        b.SetMultiPoint(dim, 0, nullptr, nullptr, nullptr, nullptr);
+        return;
+      }
+      const double z = s->padfZ ? s->padfZ[0] : 0;
+      const double m = s->padfM ? s->padfM[0] : 0;
+      switch (dim)
+      {
+        case c_Fgf::CoordDim_XYZM:
+          b.SetPointXYZM(s->padfX[0], s->padfY[0], z, m);
+          break;
+        case c_Fgf::CoordDim_XYZ:
+          b.SetPointXYZ(s->padfX[0], s->padfY[0], z);
+          break;
+        case c_Fgf::CoordDim_XYM:
+          b.SetPointXYM(s->padfX[0], s->padfY[0], m);
+          break;
+        default:
+          b.SetPointXY(s->padfX[0], s->padfY[0]);
+          break;
+      }
       return;
+    }
     case SHPT_MULTIPOINT:
-      b.SetMultiPoint(c_Fgf::CoordDim_XY, n, s->padfX, s->padfY, nullptr, nullptr);
-      return;
-    case SHPT_MULTIPOINTZ:
-      b.SetMultiPoint(c_Fgf::CoordDim_XYZ, n, s->padfX, s->padfY, s->padfZ, nullptr);
+      b.SetMultiPoint(dim, n, s->padfX, s->padfY, s->padfZ, s->padfM);
       return;
     case SHPT_ARC:
-    case SHPT_ARCZ:
     {
-      const int dim = s->nSHPType == SHPT_ARCZ ? c_Fgf::CoordDim_XYZ : c_Fgf::CoordDim_XY;
       if (s->nParts <= 0)
       {
         SetEmpty(out, dim);
@@ -283,13 +395,10 @@ void c_WzShpShape::ToFgf(const SHPObject* s, c_Fgf& out)
       return;
     }
     case SHPT_POLYGON:
-      ToFgfPolygon(s, c_Fgf::CoordDim_XY, out);
+      ToFgfPolygon(s, dim, out);
       return;
-    case SHPT_POLYGONZ:
-      ToFgfPolygon(s, c_Fgf::CoordDim_XYZ, out);
-      return;
-    case SHPT_POLYGONM:
-      ToFgfPolygon(s, c_Fgf::CoordDim_XYM, out);
+    case SHPT_MULTIPATCH:
+      ToFgfMultiPatch(s, out);
       return;
     default:
       SetEmpty(out, c_Fgf::CoordDim_XY);
@@ -309,61 +418,46 @@ bool c_WzShpShape::FromFgf(const char* fgf, int length, s_Shape& out, std::strin
   }
   if (c_FgfRead::IsEmpty(fgf, length))
     return true;
-  s_FgfCursor c{fgf};
-  const int type = c.Int();
-  int dim = c_Fgf::CoordDim_XY;  // of the member being read
+  // c_FgfRead checked the bytes; it gives each member's type,
+  // dimensionality and extent.
+  const c_Fgf::e_Gtype type = c_FgfRead::GetGtype(fgf);
   int family = 0;
   switch (type)
   {
     case c_Fgf::Gtype_Point:
-      dim = c.Int();
       family = SHPT_POINT;
-      ReadPositions(c, dim, 1, out);
+      ReadMember(fgf, out);
       break;
     case c_Fgf::Gtype_LineString:
-    {
-      dim = c.Int();
       family = SHPT_ARC;
-      out.m_PartStart.push_back(0);
-      ReadPositions(c, dim, c.Int(), out);
+      ReadMember(fgf, out);
       break;
-    }
     case c_Fgf::Gtype_Polygon:
       family = SHPT_POLYGON;
-      c.p = fgf;  // ReadPolygon reads the polygon from its type on
-      ReadPolygon(c, out);
+      ReadMember(fgf, out);
       break;
     case c_Fgf::Gtype_MultiPoint:
-    {
-      family = SHPT_MULTIPOINT;
-      const int count = c.Int();
-      for (int i = 0; i < count; ++i)
-      {
-        c.Int();
-        dim = c.Int();
-        ReadPositions(c, dim, 1, out);
-      }
-      break;
-    }
     case c_Fgf::Gtype_MultiLineString:
-    {
-      family = SHPT_ARC;
-      const int count = c.Int();
-      for (int i = 0; i < count; ++i)
-      {
-        c.Int();
-        dim = c.Int();
-        out.m_PartStart.push_back(out.GetVertexCount());
-        ReadPositions(c, dim, c.Int(), out);
-      }
-      break;
-    }
     case c_Fgf::Gtype_MultiPolygon:
     {
-      family = SHPT_POLYGON;
-      const int count = c.Int();
-      for (int i = 0; i < count; ++i)
-        ReadPolygon(c, out);
+      family = type == c_Fgf::Gtype_MultiPoint        ? SHPT_MULTIPOINT
+               : type == c_Fgf::Gtype_MultiLineString ? SHPT_ARC
+                                                      : SHPT_POLYGON;
+      int32_t count;
+      std::memcpy(&count, fgf + 4, 4);
+      const char* end = fgf + length;
+      const char* member = fgf + 8;
+      for (int i = 0; i < count && member; ++i)
+      {
+        const char* next = c_FgfRead::SkipGeom(member, static_cast<int>(end - member));
+        if (!next)
+        {
+          error = "the geometry is not well-formed FGF";
+          return false;
+        }
+        ReadMember(member, out);
+        member = next;
+      }
       break;
     }
     default:
@@ -374,10 +468,10 @@ bool c_WzShpShape::FromFgf(const char* fgf, int length, s_Shape& out, std::strin
   }
   // The members of one geometry share the dim of the first (the shape type
   // follows the geometry's dimensionality).
-  dim = c_FgfRead::GetDim(fgf, length);
+  const int dim = c_FgfRead::GetDim(fgf, length);
   out.m_HasZ = (dim & 1) != 0;
   out.m_HasM = (dim & 2) != 0;
-  out.m_Type = MakeType(family, out.m_HasZ, out.m_HasM && !out.m_HasZ);
+  out.m_Type = c_WzShpUtil::MakeShapeType(family, out.m_HasZ, out.m_HasM && !out.m_HasZ);
   if (out.m_X.empty())
     out.Clear();
   return true;
@@ -387,11 +481,11 @@ bool c_WzShpShape::FitToFileType(s_Shape& shape, int fileType, std::string& erro
 {
   if (shape.m_Type == SHPT_NULL)
     return true;
-  const int fileFamily = GetFamily(fileType);
-  int family = GetFamily(shape.m_Type);
+  const int fileFamily = c_WzShpUtil::GetShapeFamily(fileType);
+  int family = c_WzShpUtil::GetShapeFamily(shape.m_Type);
   if (fileFamily == 0)
   {
-    error = std::string("a ") + GetTypeName(shape.m_Type) +
+    error = std::string("a ") + c_WzShpUtil::GetShapeTypeName(shape.m_Type) +
             " shape cannot be stored in a shape file of type " + std::to_string(fileType);
     return false;
   }
@@ -403,14 +497,14 @@ bool c_WzShpShape::FitToFileType(s_Shape& shape, int fileType, std::string& erro
       family = SHPT_POINT;
     else
     {
-      error = std::string("a ") + GetTypeName(shape.m_Type) + " shape cannot be stored in a " +
-              GetTypeName(fileType) + " shape file";
+      error = std::string("a ") + c_WzShpUtil::GetShapeTypeName(shape.m_Type) + " shape cannot be stored in a " +
+              c_WzShpUtil::GetShapeTypeName(fileType) + " shape file";
       return false;
     }
   }
   shape.m_Type = fileType;
-  const bool fileZ = fileType == MakeType(fileFamily, true, false);
-  const bool fileM = fileZ || fileType == MakeType(fileFamily, false, true);
+  const bool fileZ = fileType == c_WzShpUtil::MakeShapeType(fileFamily, true, false);
+  const bool fileM = fileZ || fileType == c_WzShpUtil::MakeShapeType(fileFamily, false, true);
   if (!fileZ)
     std::fill(shape.m_Z.begin(), shape.m_Z.end(), 0.0);
   if (!fileM)

@@ -32,9 +32,10 @@ public:
 
   c_WzShpShape() = delete;
 
-  // Writes the FGF form of a shape into `out`: null for a null shape, empty
-  // for shape types that are not read (measured points, lines and
-  // multipoints, multipatches, unknown types) and for malformed parts.
+  // Writes the FGF form of a shape into `out`: null for a null shape; XY,
+  // XYM for the M types, XYZ for the Z types or XYZM when the record holds a
+  // measure that is not "no data"; a multipatch as a multipolygon Z of its
+  // triangles and rings; empty for unknown types.
   static void ToFgf(const SHPObject* shape, c_Fgf& out);
 
   // The shape for FGF bytes from outside (checked before use). Null, empty
@@ -54,9 +55,4 @@ public:
   // a counter-clockwise ring.
   static double RingOrientationSum(const double* x, const double* y, int n);
 
-  // The family of a shape type (1 point, 3 polyline, 5 polygon, 8 multipoint;
-  // 0 for null and unknown types), and the type of a family with Z or M.
-  static int GetFamily(int shapeType);
-  static int MakeType(int family, bool z, bool m);
-  static const char* GetTypeName(int shapeType);
 };

@@ -2,17 +2,21 @@
 #include "c_WzShpStatement.h"
 
 #include "c_WzShpConnection.h"
+#include "c_WzShpFileIo.h"
+#include "c_WzShpLibAccess.h"
 #include "c_WzShpShape.h"
+#include "c_WzShpUtil.h"
 
+#include <wzdb/frame/c_WzDbException.h>
 #include <wzdb/geometry/c_Fgf.h>
 #include <wzdb/geometry/c_FgfRead.h>
+#include <wzdb/platform/WzNumberText.h>
 #include <wzdb/platform/WzUnicode.h>
 #include <wzdb/schema/c_WzDbClassDefinition.h>
+#include <wzdb/schema/c_WzDbEnvelope.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +65,10 @@ c_WzShpStatement::c_WzShpStatement(const c_WzShpConnection* connection, const ch
       m_PreparedBinds(nullptr),
       m_PreparedBindCount(-1),
       m_GeomRecord(-1),
+      m_EnvelopeSet(false),
+      m_Envelope{0, 0, 0, 0},
+      m_SkipLeft(0),
+      m_RowsLeft(-1),
       m_UsePrepared(false),
       m_FilterIsBox(false),
       m_FilterBox{0, 0, 0, 0},
@@ -124,28 +132,28 @@ bool c_WzShpStatement::PrepareDefinition()
   DBFHandle dbf = GetDbfHandle();
   if (dbf)
   {
+    // Every field that maps to a value type is a column, in field order
+    // (see c_WzShpUtil::AddDbfFieldsToWzClass).
     const int count = DBFGetFieldCount(dbf);
-    std::vector<std::string> seen;
-    for (int c = 0; c < next && c < columns; ++c)
-      seen.push_back(props->Get(c)->GetPropNameU8());
     for (int f = 0; f < count; ++f)
     {
       c_WzShpDbfValue::s_Field field;
       char name[XBASE_FLDNAME_LEN_READ + 1] = {0};
-      DBFGetFieldInfo(dbf, f, name, &field.m_Width, &field.m_Decimals);
+      const DBFFieldType kind = DBFGetFieldInfo(dbf, f, name, &field.m_Width, &field.m_Decimals);
       field.m_Name = name;
       field.m_Kind = DBFGetNativeFieldType(dbf, f);
       m_Fields.push_back(field);
-      const bool duplicate = std::any_of(seen.begin(), seen.end(), [&](const std::string& s) {
-        return strcasecmp(s.c_str(), name) == 0;
-      });
-      if (duplicate)
+      if (c_WzShpUtil::GetWzDbValueType(static_cast<c_WzShpUtil::t_DbfFieldType>(kind),
+                                        field.m_Width,
+                                        field.m_Decimals) == c_WzDbValue::e_Null)
         continue;
-      seen.push_back(name);
       if (next < columns)
         m_ColumnToField[static_cast<size_t>(next++)] = f;
     }
   }
+  m_Codec.reset();
+  if (GetShpConn()->IsUtf8Mode() && dbf)
+    m_Codec = std::make_unique<c_WzShpTextCodec>(GetShpConn()->GetDbfCodePage());
   return true;
 }
 
@@ -186,34 +194,59 @@ void c_WzShpStatement::PrepareBinds()
   const c_WzDbBindPropertyVector* binds = GetBinds_Column();
   m_PreparedBinds = binds;
   m_PreparedBindCount = binds ? binds->GetCount() : 0;
-  DBFHandle dbf = GetDbfHandle();
-  if (!binds || !dbf || !m_ClassDef)
+  m_BindDest.assign(static_cast<size_t>(m_PreparedBindCount), -3);
+  if (!binds || !m_ClassDef)
     return;
   const c_WzDbProperty* identity =
       m_ClassDef->GetIdentityProperties()->GetCount() > 0
           ? m_ClassDef->GetIdentityProperties()->Get(0)
           : nullptr;
+  const c_wzdbClassProperties* props = m_ClassDef->GetProperties();
   for (int i = 0; i < binds->GetCount(); ++i)
   {
-    c_WzDbBindProperty* bind = const_cast<c_WzDbBindPropertyVector*>(binds)->Get(i);
-    const char* name = bind->GetDestColumnName();
+    const char* name = binds->Get(i)->GetDestColumnName();
     int index = -3;
-    if (name)
+    if (name && *name)
     {
-      index = DBFGetFieldIndex(dbf, name);
-      if (index < 0)
-      {
-        if (m_ClassDef->IsGeometryColumn() &&
-            strcasecmp(name, m_ClassDef->GetGeometryColumn()) == 0)
-          index = -2;
-        else if (identity && strcasecmp(name, identity->GetPropNameU8().c_str()) == 0)
-          index = -1;
-        else
-          index = -3;
-      }
+      // A column of the definition (derived names included), a field name
+      // as stored, a full name CreateTable shortened; the geometry column;
+      // the feature id.
+      const c_WzDbProperty* prop = props->Find(name);
+      const int column = prop ? props->FindPropertyIndex(prop) : -1;
+      const int field = GetShpConn()->FindDbfField(name);
+      if (field >= 0 && (column < 0 || GetShpConn()->IsShortenedName(name)))
+        index = field;
+      else if (column >= 0 && ReaderIndexToDbfIndex(column) >= 0)
+        index = ReaderIndexToDbfIndex(column);
+      else if (m_ClassDef->IsGeometryColumn() &&
+               strcasecmp(name, m_ClassDef->GetGeometryColumn()) == 0)
+        index = -2;
+      else if (identity && strcasecmp(name, identity->GetPropNameU8().c_str()) == 0)
+        index = -1;
     }
-    bind->SetDestIndex(index);
+    m_BindDest[static_cast<size_t>(i)] = index;
   }
+}
+
+bool c_WzShpStatement::CheckBindDestinations()
+{
+  const c_WzDbBindPropertyVector* binds = GetBinds_Column();
+  if (!binds)
+    return true;
+  for (int i = 0; i < binds->GetCount(); ++i)
+  {
+    if (m_BindDest[static_cast<size_t>(i)] != -3)
+      continue;
+    const char* name = binds->Get(i)->GetDestColumnName();
+    Fail(e_ErrBind, std::string("the binding of column \"") + (name ? name : "") +
+                        "\" has no destination: the table has no such DBF field" +
+                        (m_ClassDef && m_ClassDef->IsGeometryColumn()
+                             ? std::string(" and its geometry column is \"") +
+                                   m_ClassDef->GetGeometryColumn() + "\""
+                             : std::string(" and no geometry column")));
+    return false;
+  }
+  return true;
 }
 
 void c_WzShpStatement::EnsureBindsPrepared()
@@ -268,6 +301,7 @@ e_ExecuteResult c_WzShpStatement::Fail(e_ErrorCode code, const std::string& mess
 
 e_ExecuteResult c_WzShpStatement::Execute()
 {
+  m_ReadMessages.clear();
   m_ErrCode = e_ErrNone;
   m_ErrMessage.clear();
   m_RowsAffected = 1;
@@ -323,13 +357,23 @@ e_ExecuteResult c_WzShpStatement::DoExecute_Select()
   m_Record = -1;
   m_GeomRecord = -1;
   m_RecordCount = 0;
+  m_SqlFilter.reset();
   if (!m_ClassDef)
     return e_Done;
-  if (SHPHandle shp = GetShpHandle())
-    m_RecordCount = shp->nRecords;
+  if (!PrepareSelectFilters())
+    return e_Error;
+  if (GetShpHandle())
+    m_RecordCount = GetShpRecords();
   else if (DBFHandle dbf = GetDbfHandle())
     m_RecordCount = DBFGetRecordCount(dbf);
   m_RecordCount = std::max(m_RecordCount, 0);
+  // A damaged DBF: its whole records are read and the rest is reported.
+  if (const long long missing = GetShpConn()->GetDbfMissingRecords())
+  {
+    m_ErrCode = e_ErrData;
+    m_ErrMessage = "the DBF file is cut off: " + std::to_string(missing) +
+                   " record(s) its header announces are missing and not read";
+  }
 
   m_UsePrepared = false;
   m_FilterIsBox = false;
@@ -357,7 +401,101 @@ e_ExecuteResult c_WzShpStatement::DoExecute_Select()
       m_FilterIsBox = box && m_FilterBox[0] < m_FilterBox[1] && m_FilterBox[2] < m_FilterBox[3];
     }
   }
+  if (m_SqlFilter)
+  {
+    try
+    {
+      m_SqlFilter->ParseExpression(nullptr);
+    }
+    catch (const std::exception& e)
+    {
+      std::string message = std::string("the filter cannot be read: ") + e.what();
+      try
+      {
+        std::rethrow_if_nested(e);
+      }
+      catch (const std::exception& inner)
+      {
+        message += std::string(": ") + inner.what();
+      }
+      catch (...)
+      {
+      }
+      m_SqlFilter.reset();
+      m_RecordCount = 0;
+      return Fail(e_ErrFilter, message);
+    }
+  }
   return m_RecordCount > 0 ? e_Row : e_Done;
+}
+
+int c_WzShpStatement::GetShpRecords() const
+{
+  return GetShpConn()->GetShpRecordCount();
+}
+
+bool c_WzShpStatement::PrepareSelectFilters()
+{
+  if (!m_OrderBy.empty())
+  {
+    Fail(e_ErrNotSupported, "a shapefile select cannot order its rows (order by \"" + m_OrderBy +
+                                "\"); the rows come in file order");
+    return false;
+  }
+  if (!m_InSelect.m_Table.empty())
+  {
+    Fail(e_ErrNotSupported, "a shapefile select cannot filter by a sub-select");
+    return false;
+  }
+  m_EnvelopeSet = false;
+  if (m_FilterEnvelope.IsSet())
+  {
+    if (!m_FilterGeomColumn.empty() &&
+        (!m_ClassDef->IsGeometryColumn() ||
+         strcasecmp(m_FilterGeomColumn.c_str(), m_ClassDef->GetGeometryColumn()) != 0))
+    {
+      Fail(e_ErrFilter, "the envelope filter names column \"" + m_FilterGeomColumn +
+                            "\", which is not the table's geometry column");
+      return false;
+    }
+    m_EnvelopeSet = true;
+    m_Envelope[0] = m_FilterEnvelope.GetMinX();
+    m_Envelope[1] = m_FilterEnvelope.GetMaxX();
+    m_Envelope[2] = m_FilterEnvelope.GetMinY();
+    m_Envelope[3] = m_FilterEnvelope.GetMaxY();
+  }
+  m_SkipLeft = std::max(m_RowOffset, 0ll);
+  m_RowsLeft = m_RowLimit > 0 ? m_RowLimit : -1;
+  if (!m_FilterSql.empty())
+    m_SqlFilter = std::make_unique<c_WzDbExpressionEvaluate>(m_FilterSql.c_str(), this);
+  return true;
+}
+
+bool c_WzShpStatement::PassesSqlFilter() const
+{
+  try
+  {
+    return m_SqlFilter->EvaulateFilter();
+  }
+  catch (const std::exception& e)
+  {
+    std::string message = std::string("the filter cannot be evaluated at record ") +
+                          std::to_string(m_Record) + ": " + e.what();
+    try
+    {
+      std::rethrow_if_nested(e);
+    }
+    catch (const std::exception& inner)
+    {
+      message += std::string(": ") + inner.what();
+    }
+    catch (...)
+    {
+    }
+    m_ErrCode = e_ErrFilter;
+    m_ErrMessage = message;
+    return false;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -423,18 +561,10 @@ bool c_WzShpStatement::ReadRecordBox(int record, int& shapeType, double box[4]) 
 {
   // The record header, the shape type and the box (or the point) that
   // start every record; read without reading the whole shape.
-  SHPHandle shp = GetShpHandle();
-  if (!shp || record < 0 || record >= shp->nRecords || !shp->panRecOffset)
-    return false;
   unsigned char bytes[8 + 4 + 32];
-  const SAOffset offset = shp->panRecOffset[record];
-  const unsigned int size = shp->panRecSize ? shp->panRecSize[record] : 0;
-  if (offset == 0 || size < 4)
-    return false;
-  if (shp->sHooks.FSeek(shp->fpSHP, offset, SEEK_SET) != 0)
-    return false;
-  const SAOffset wanted = std::min<SAOffset>(sizeof(bytes), 8 + size);
-  if (shp->sHooks.FRead(bytes, 1, wanted, shp->fpSHP) != wanted)
+  const size_t got =
+      c_WzShpLibAccess::ReadRecordStart(GetShpHandle(), record, bytes, sizeof(bytes));
+  if (got < 12)
     return false;
   int32_t type;
   std::memcpy(&type, bytes + 8, 4);
@@ -442,17 +572,17 @@ bool c_WzShpStatement::ReadRecordBox(int record, int& shapeType, double box[4]) 
   if (type == SHPT_NULL)
     return true;
   double v[4];
-  const int family = c_WzShpShape::GetFamily(type);
+  const int family = c_WzShpUtil::GetShapeFamily(type);
   if (family == SHPT_POINT)
   {
-    if (wanted < 8 + 4 + 16)
+    if (got < 8 + 4 + 16)
       return false;
     std::memcpy(v, bytes + 12, 16);
     box[0] = box[1] = v[0];
     box[2] = box[3] = v[1];
     return true;
   }
-  if (wanted < sizeof(bytes))
+  if (got < sizeof(bytes))
     return false;
   std::memcpy(v, bytes + 12, 32);  // xmin, ymin, xmax, ymax
   box[0] = v[0];
@@ -471,10 +601,22 @@ void c_WzShpStatement::LoadGeometry() const
     return;
   m_GeomRecord = m_Record;
   SHPHandle shp = GetShpHandle();
-  SHPObject* shape = shp && m_Record >= 0 ? SHPReadObject(shp, m_Record) : nullptr;
+  SHPObject* shape = nullptr;
+  if (shp && m_Record >= 0)
+  {
+    c_WzShpFileIo::c_MessageScope collect(m_ReadMessages);
+    shape = SHPReadObject(shp, m_Record);
+  }
   c_WzShpShape::ToFgf(shape, buff->m_Geometry.GetFgf());
   if (shape)
     SHPDestroyObject(shape);
+  else if (!m_ReadMessages.empty() && m_ErrCode == e_ErrNone)
+  {
+    // A shape that cannot be read is a null geometry; shapelib says why.
+    m_ErrCode = e_ErrData;
+    m_ErrMessage = "record " + std::to_string(m_Record) + ": " + m_ReadMessages;
+  }
+  m_ReadMessages.clear();
 }
 
 bool c_WzShpStatement::PassesIntersect() const
@@ -502,23 +644,30 @@ bool c_WzShpStatement::ReadNext() const
   while (true)
   {
     ++m_Record;
-    if (m_Record >= m_RecordCount)
+    if (m_Record >= m_RecordCount || m_RowsLeft == 0)
     {
       m_Record = m_RecordCount;
       return false;
     }
-    if (m_IsIntersectFilter)
+    const bool boxTest = m_IsIntersectFilter || m_EnvelopeSet;
+    if (boxTest)
     {
-      if (m_FilterGeomIndex < 0)
-        return false;  // no geometry column: nothing can intersect
+      if (m_GeomColumn < 0)
+        return false;  // no geometry column: nothing can meet the filter
       // Records whose stored box misses the filter's are passed over
       // without reading their shape.
       int type = -1;
       double box[4];
-      if (m_FilterBoxSet && ReadRecordBox(m_Record, type, box) && type != SHPT_NULL &&
-          (box[1] < m_FilterBox[0] || box[0] > m_FilterBox[1] || box[3] < m_FilterBox[2] ||
-           box[2] > m_FilterBox[3]))
-        continue;
+      if (ReadRecordBox(m_Record, type, box) && type != SHPT_NULL)
+      {
+        if (m_IsIntersectFilter && m_FilterBoxSet &&
+            (box[1] < m_FilterBox[0] || box[0] > m_FilterBox[1] || box[3] < m_FilterBox[2] ||
+             box[2] > m_FilterBox[3]))
+          continue;
+        if (m_EnvelopeSet && (box[1] < m_Envelope[0] || box[0] > m_Envelope[1] ||
+                              box[3] < m_Envelope[2] || box[2] > m_Envelope[3]))
+          continue;
+      }
     }
     if (dbf)
     {
@@ -527,8 +676,25 @@ bool c_WzShpStatement::ReadNext() const
       if (DBFIsRecordDeleted(dbf, m_Record))
         continue;
     }
-    if (!m_IsIntersectFilter || PassesIntersect())
-      return true;
+    if (m_IsIntersectFilter && !PassesIntersect())
+      continue;
+    if (m_SqlFilter && !PassesSqlFilter())
+    {
+      if (m_ErrCode == e_ErrFilter)
+      {
+        m_Record = m_RecordCount;
+        return false;  // the filter failed: reading ends, the error says why
+      }
+      continue;
+    }
+    if (m_SkipLeft > 0)
+    {
+      --m_SkipLeft;
+      continue;
+    }
+    if (m_RowsLeft > 0)
+      --m_RowsLeft;
+    return true;
   }
 }
 
@@ -540,6 +706,16 @@ const char* c_WzShpStatement::ReadDbfText(int i, int& field) const
       m_Record >= DBFGetRecordCount(dbf))
     return nullptr;
   return DBFReadStringAttribute(dbf, m_Record, field);
+}
+
+const char* c_WzShpStatement::GetFieldText(int i, int& field) const
+{
+  const char* text = ReadDbfText(i, field);
+  if (!text || !m_Codec)
+    return text;
+  // UTF-8 mode: the text decoded from the set's code page.
+  m_Codec->Decode(text, std::strlen(text), m_Scratch);
+  return m_Scratch.c_str();
 }
 
 bool c_WzShpStatement::IsNull(int i) const
@@ -554,8 +730,13 @@ bool c_WzShpStatement::IsNull(int i) const
   const char* text = ReadDbfText(i, field);
   if (!text)
     return true;
-  // A blank field holds no value, whatever its type.
+  // A blank field holds no value, whatever its type; nor does a date field
+  // whose text is not a date.
   if (text[std::strspn(text, " ")] == '\0')
+    return true;
+  int year, month, day;
+  if (m_Fields[static_cast<size_t>(field)].m_Kind == 'D' &&
+      !c_WzShpDbfValue::IsDateText(text, year, month, day))
     return true;
   return DBFIsAttributeNULL(GetDbfHandle(), m_Record, field) != 0;
 }
@@ -576,10 +757,18 @@ long long c_WzShpStatement::GetInt64(int i) const
   }
   if (IsIntegerText(text))
   {
-    errno = 0;
-    return std::strtoll(text, nullptr, 10);  // saturates on overflow
+    const char* first = text + std::strspn(text, " ");
+    if (*first == '+')
+      ++first;
+    const char* last = first + std::strcspn(first, " ");
+    int64_t value = 0;
+    if (WzNumberText::ParseInt64(first, last, value))
+      return value;
+    // Saturates on overflow.
+    return *first == '-' ? std::numeric_limits<long long>::min()
+                         : std::numeric_limits<long long>::max();
   }
-  return TruncateToInt64(std::atof(text));
+  return TruncateToInt64(c_WzShpDbfValue::ReadNumberPrefix(text));
 }
 
 double c_WzShpStatement::GetDouble(int i) const
@@ -588,14 +777,14 @@ double c_WzShpStatement::GetDouble(int i) const
     return 0;
   int field;
   const char* text = ReadDbfText(i, field);
-  return text ? std::atof(text) : 0;
+  return text ? c_WzShpDbfValue::ReadNumberPrefix(text) : 0;
 }
 
 const char* c_WzShpStatement::GetStringU8(int i) const
 {
   c_ColumnBuffer* buff = GetColumnBuff(i);
   int field;
-  const char* text = ReadDbfText(i, field);
+  const char* text = GetFieldText(i, field);
   if (text)
     buff->m_TextU8.assign(text);
   else
@@ -607,7 +796,7 @@ const wchar_t* c_WzShpStatement::GetStringU16(int i) const
 {
   c_ColumnBuffer* buff = GetColumnBuff(i);
   int field;
-  const char* text = ReadDbfText(i, field);
+  const char* text = GetFieldText(i, field);
   buff->m_TextU16.clear();
   if (text)
     WzAppendUtf8AsWide(buff->m_TextU16, text, std::strlen(text));
@@ -624,19 +813,8 @@ const c_WzDbDateTime* c_WzShpStatement::GetDateTime(int i) const
   const char* text = ReadDbfText(i, field);
   if (!text)
     return &d;
-  for (int k = 0; k < 8; ++k)
-    if (text[k] < '0' || text[k] > '9')
-      return &d;
-  auto number = [&](int from, int count) {
-    int v = 0;
-    for (int k = from; k < from + count; ++k)
-      v = v * 10 + (text[k] - '0');
-    return v;
-  };
-  const int year = number(0, 4);
-  const int month = number(4, 2);
-  const int day = number(6, 2);
-  if (month <= 12 && day <= 31)
+  int year, month, day;
+  if (c_WzShpDbfValue::IsDateText(text, year, month, day))
   {
     d.SetYear(static_cast<short>(year));
     d.SetMonth(static_cast<char>(month));

@@ -2,8 +2,14 @@
 // handles of a c_WzShpConnection, and the reader of a select.
 //
 // A select walks the records in file order, skipping records marked deleted
-// in the DBF and, with an intersect filter, records whose shape does not
-// intersect the filter geometry (records with a null shape are kept). Column
+// in the DBF, records whose stored box misses the filter envelope, records
+// whose shape does not intersect the intersect geometry (records with a null
+// shape are kept by both) and records for which the SQL filter text (the
+// library's expression language over the statement's own columns) does not
+// hold; then it skips the row offset and stops after the row limit. An
+// order-by text or a sub-select, which it cannot honour, makes Execute fail
+// with a message. A column list does not narrow the columns: every column
+// is handed out and the caller picks. Column
 // 0 is "__FeatID" (the record number), column 1 "GEOMETRY" when the file set
 // has a shape file, then the DBF fields. Insert appends a shape and a DBF
 // record, update rewrites both at the record number given as first filter
@@ -11,9 +17,17 @@
 // binds and the bound source reader; binding by index is not supported.
 //
 // A write checks everything first (read-only connection, record number,
-// geometry kind against the shape file, every value against its DBF field)
-// and writes nothing when anything fails: Execute then answers e_Error with
-// GetLastErrCode()/GetLastErrMessage() telling why, and GetRowsAffected() 0.
+// every column binding's destination, geometry kind against the shape file,
+// every value against its DBF field) and writes nothing when anything fails:
+// Execute then answers e_Error with GetLastErrCode()/GetLastErrMessage()
+// telling why, and GetRowsAffected() 0. Upsert settings cannot be honoured
+// (an insert fails). The destinations of the column bindings are kept by
+// the statement; the binding vector is not changed.
+//
+// On a connection in UTF-8 mode, texts are read from the set's code page
+// into UTF-8 and written from UTF-8 into it; a text the code page cannot
+// hold fails the write.
+//
 // The statement must not outlive its connection.
 #pragma once
 
@@ -22,9 +36,13 @@
 
 #include "c_WzShpDbfValue.h"
 #include "c_WzShpShape.h"
+#include "c_WzShpTextCodec.h"
+
+#include <wzdb/expr/c_WzDbExpressionEvaluate.h>
 
 #include <shapefil.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +62,10 @@ public:
     e_ErrGeometry = 4,      // the geometry cannot be stored in this shape file
     e_ErrValue = 5,         // a value does not fit its DBF field
     e_ErrWrite = 6,         // shapelib refused a write
-    e_ErrNotSupported = 7   // SQL statements and unknown statement types
+    e_ErrNotSupported = 7,  // SQL statements, unknown statement types, settings not honoured
+    e_ErrBind = 8,          // a column binding names no DBF field, geometry or feature id
+    e_ErrFilter = 9,        // the filter text does not parse or cannot be evaluated
+    e_ErrData = 10          // the files are damaged: what is whole is read
   };
 
   ~c_WzShpStatement() override;
@@ -113,15 +134,15 @@ protected:
   e_ExecuteResult DoExecute_Delete();
   e_ExecuteResult DoExecute_SQL();
 
-  // Stores on every column binding its destination: the DBF field index,
-  // -2 for the geometry column, -1 for the feature id, -3 for none.
+  // Finds the destination of every column binding: the DBF field index, -2
+  // for the geometry column, -1 for the feature id, -3 for none. Kept by the
+  // statement, one per binding, in the bindings' order.
   void PrepareBinds();
   // Writes one value into a DBF field after checking it; false (with the
   // statement's error set) when it cannot be stored, or for a field below 0.
   bool SetDbfValue(int record, int field, const c_WzDbValue* value);
-  // Writes the source reader's value of `readerColumn` through the binding.
-  bool SetDbfValue_Reader(int record, const c_WzDbBindProperty* bind, c_WzDbReader* reader,
-                          int readerColumn);
+  // Writes the source reader's value of `readerColumn` into DBF field `field`.
+  bool SetDbfValue_Reader(int record, int field, c_WzDbReader* reader, int readerColumn);
   // Writes every binding with a DBF destination into the record, after
   // checking all of them (nothing is written when one fails).
   bool SetDbfValue(int record, const c_WzDbBindPropertyVector* binds, c_WzDbReader* reader);
@@ -141,6 +162,18 @@ private:
   e_ExecuteResult Fail(e_ErrorCode code, const std::string& message);
   bool PrepareDefinition();
   void EnsureBindsPrepared();
+  // e_Error unless every column binding has a destination.
+  bool CheckBindDestinations();
+  // Sets up the select's filters; false (with the error set) when one cannot
+  // be honoured.
+  bool PrepareSelectFilters();
+  // Whether the current record passes the SQL filter text.
+  bool PassesSqlFilter() const;
+  // The stored text of the field in the form handed out (UTF-8 in UTF-8 mode).
+  const char* GetFieldText(int i, int& field) const;
+  // A value's text in the set's code page (UTF-8 mode); false with the error
+  // set when the code page cannot hold it.
+  bool EncodeText(int field, const c_WzDbValue*& value, c_WzDbValue& encoded);
   const c_WzDbBindProperty* FindGeometryBind() const;
   // The value a binding gives for the current row; null when it has none.
   const c_WzDbValue* GetBindValue(const c_WzDbBindProperty* bind) const;
@@ -153,6 +186,7 @@ private:
   // one); false with the error set when it cannot be stored.
   bool MakeShape(const c_WzDbBindProperty* bind, c_WzShpShape::s_Shape& shape);
   bool WriteShape(int record, c_WzShpShape::s_Shape& shape, int& written);
+  int GetShpRecords() const;
   bool GetRecordNumber(long long& record);
 
   // Reading helpers.
@@ -168,6 +202,8 @@ private:
 
   // Column -> DBF field, built from the definition at preparation.
   std::vector<int> m_ColumnToField;
+  // Destination of each column binding (see PrepareBinds).
+  std::vector<int> m_BindDest;
   int m_GeomColumn;
   // The DBF fields as the header describes them.
   std::vector<c_WzShpDbfValue::s_Field> m_Fields;
@@ -177,6 +213,16 @@ private:
 
   // Geometry of the current record, read once per row.
   mutable int m_GeomRecord;
+  // Filters of the current execution: the envelope, the SQL text, the rows
+  // still to skip and to hand out (-1: no limit).
+  bool m_EnvelopeSet;
+  double m_Envelope[4];  // minimum X, maximum X, minimum Y, maximum Y
+  std::unique_ptr<c_WzDbExpressionEvaluate> m_SqlFilter;
+  mutable long long m_SkipLeft;
+  mutable long long m_RowsLeft;
+  // Texts of UTF-8 mode.
+  mutable std::unique_ptr<c_WzShpTextCodec> m_Codec;
+  mutable std::string m_ReadMessages;
   // Intersect filter state of the current execution.
   bool m_UsePrepared;
   bool m_FilterIsBox;
@@ -187,8 +233,8 @@ private:
   c_WzShpShape::s_Shape m_Shape;
   std::vector<s_PendingValue> m_Pending;
 
-  int m_ErrCode;
-  std::string m_ErrMessage;
+  mutable int m_ErrCode;
+  mutable std::string m_ErrMessage;
   unsigned int m_RowsAffected;
   mutable std::string m_Scratch;
 };

@@ -3,14 +3,21 @@
 #include "c_WzShpStatement.h"
 
 #include "c_WzShpConnection.h"
+#include "c_WzShpFileIo.h"
+#include "c_WzShpLibAccess.h"
+#include "c_WzShpUtil.h"
 
 #include <wzdb/exchange/c_WzCodePageConversion.h>
 #include <wzdb/geometry/c_WzCsTransform.h>
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 
+#include <wzdb/platform/WzNumberText.h>
+#include <wzdb/platform/WzUnicode.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 const c_WzDbBindProperty* c_WzShpStatement::FindGeometryBind() const
@@ -19,14 +26,9 @@ const c_WzDbBindProperty* c_WzShpStatement::FindGeometryBind() const
       const_cast<c_WzShpStatement*>(this)->GetBinds_Column();
   if (!binds || !m_ClassDef || !m_ClassDef->IsGeometryColumn())
     return nullptr;
-  for (int i = 0; i < binds->GetCount(); ++i)
-  {
-    const c_WzDbBindProperty* bind = binds->Get(i);
-    const char* name = bind->GetDestColumnName();
-    if (bind->GetDestIndex() == -2 ||
-        (name && strcasecmp(name, m_ClassDef->GetGeometryColumn()) == 0))
-      return bind;
-  }
+  for (int i = 0; i < binds->GetCount() && i < static_cast<int>(m_BindDest.size()); ++i)
+    if (m_BindDest[static_cast<size_t>(i)] == -2)
+      return binds->Get(i);
   return nullptr;
 }
 
@@ -53,6 +55,9 @@ bool c_WzShpStatement::CheckDbfValue(int field, const c_WzDbValue* value,
   if (field < 0 || field >= static_cast<int>(m_Fields.size()))
     return false;
   s_PendingValue p{field, c_WzShpDbfValue::e_Null, std::string()};
+  c_WzDbValue encoded;
+  if (value && m_Codec && !EncodeText(field, value, encoded))
+    return false;
   if (value)
   {
     std::string error;
@@ -68,16 +73,39 @@ bool c_WzShpStatement::CheckDbfValue(int field, const c_WzDbValue* value,
   return true;
 }
 
+bool c_WzShpStatement::EncodeText(int field, const c_WzDbValue*& value, c_WzDbValue& encoded)
+{
+  std::string text;
+  if (value->GetValueType() == c_WzDbValue::e_StringU8)
+    text = value->GetStringU8();
+  else if (value->GetValueType() == c_WzDbValue::e_StringU16)
+    text = WzWideToUtf8(value->GetStringU16());
+  else
+    return true;
+  std::string stored;
+  if (!m_Codec->Encode(text.data(), text.size(), stored))
+  {
+    Fail(e_ErrValue, "value \"" + text + "\" for DBF field \"" +
+                         m_Fields[static_cast<size_t>(field)].m_Name +
+                         "\" holds a character that code page " +
+                         std::to_string(m_Codec->GetCodePage()) + " of the file cannot store");
+    return false;
+  }
+  encoded.SetStringU8(stored.c_str());
+  value = &encoded;
+  return true;
+}
+
 bool c_WzShpStatement::CheckDbfValues(const c_WzDbBindPropertyVector* binds,
                                       c_WzDbReader* reader, std::vector<s_PendingValue>& pending)
 {
   if (!binds)
     return true;
   c_WzDbValue converted;
-  for (int i = 0; i < binds->GetCount(); ++i)
+  for (int i = 0; i < binds->GetCount() && i < static_cast<int>(m_BindDest.size()); ++i)
   {
     const c_WzDbBindProperty* bind = binds->Get(i);
-    const int field = bind->GetDestIndex();
+    const int field = m_BindDest[static_cast<size_t>(i)];
     if (field < 0)
       continue;
     const c_WzDbBindProperty::e_BindValueSource source = bind->GetSource();
@@ -114,27 +142,18 @@ bool c_WzShpStatement::WriteDbfValues(int record, const std::vector<s_PendingVal
   DBFHandle dbf = GetDbfHandle();
   if (!dbf)
     return true;
+  std::string messages;
+  c_WzShpFileIo::c_MessageScope collect(messages);
   // A new record is appended blank first, so that a row without values (or
   // a DBF without fields) still gets its record.
   if (record == DBFGetRecordCount(dbf))
   {
-    // shapelib makes its record buffer when the first field is added; a DBF
-    // without fields (a table of geometries only) needs it for its records.
-    if (!dbf->pszCurrentRecord)
+    if (!c_WzShpLibAccess::EnsureDbfRecordBuffer(dbf))
     {
-      if (dbf->nFields != 0 || dbf->nRecordLength < 1)
-      {
-        Fail(e_ErrWrite, "the DBF record could not be appended");
-        return false;
-      }
-      dbf->pszCurrentRecord = static_cast<char*>(std::malloc(dbf->nRecordLength));
-      if (!dbf->pszCurrentRecord)
-      {
-        Fail(e_ErrWrite, "out of memory");
-        return false;
-      }
+      Fail(e_ErrWrite, "the DBF record could not be appended");
+      return false;
     }
-    std::string blank(static_cast<size_t>(dbf->nRecordLength), ' ');
+    std::string blank(static_cast<size_t>(c_WzShpLibAccess::GetDbfRecordLength(dbf)), ' ');
     if (!DBFWriteTuple(dbf, record, &blank[0]))
     {
       Fail(e_ErrWrite, "the DBF record could not be appended");
@@ -152,7 +171,7 @@ bool c_WzShpStatement::WriteDbfValues(int record, const std::vector<s_PendingVal
     if (!ok)
     {
       Fail(e_ErrWrite, "writing DBF field \"" + m_Fields[static_cast<size_t>(p.m_Field)].m_Name +
-                           "\" failed");
+                           "\" failed" + (messages.empty() ? std::string() : ": " + messages));
       return false;
     }
   }
@@ -167,17 +186,17 @@ bool c_WzShpStatement::SetDbfValue(int record, int field, const c_WzDbValue* val
   return CheckDbfValue(field, value, pending) && WriteDbfValues(record, pending);
 }
 
-bool c_WzShpStatement::SetDbfValue_Reader(int record, const c_WzDbBindProperty* bind,
-                                          c_WzDbReader* reader, int readerColumn)
+bool c_WzShpStatement::SetDbfValue_Reader(int record, int field, c_WzDbReader* reader,
+                                          int readerColumn)
 {
-  if (!bind || bind->GetDestIndex() < 0 || !reader)
+  if (field < 0 || !reader)
     return false;
   c_WzDbValue value;
   reader->GetWzDbValue(readerColumn, value);
   if (value.GetValueType() == c_WzDbValue::e_StringU8 && m_CodePageConv)
     if (const char* text = m_CodePageConv->Convert(value.GetStringU8()))
       value.SetStringU8(text);
-  return SetDbfValue(record, bind->GetDestIndex(), &value);
+  return SetDbfValue(record, field, &value);
 }
 
 bool c_WzShpStatement::SetDbfValue(int record, const c_WzDbBindPropertyVector* binds,
@@ -228,9 +247,10 @@ bool c_WzShpStatement::MakeShape(const c_WzDbBindProperty* bind, c_WzShpShape::s
   // A point table holds multipoints too, a point file does not: a point
   // file that is still empty becomes a multipoint file when the first shape
   // written to it is a multipoint (WriteShape switches the type).
-  int fileType = shp->nShapeType;
-  if (shp->nRecords == 0 && c_WzShpShape::GetFamily(fileType) == SHPT_POINT &&
-      c_WzShpShape::GetFamily(shape.m_Type) == SHPT_MULTIPOINT)
+  int fileType = 0;
+  SHPGetInfo(shp, nullptr, &fileType, nullptr, nullptr);
+  if (GetShpRecords() == 0 && c_WzShpUtil::GetShapeFamily(fileType) == SHPT_POINT &&
+      c_WzShpUtil::GetShapeFamily(shape.m_Type) == SHPT_MULTIPOINT)
     fileType += SHPT_MULTIPOINT - SHPT_POINT;
   if (!c_WzShpShape::FitToFileType(shape, fileType, error))
   {
@@ -243,14 +263,16 @@ bool c_WzShpStatement::MakeShape(const c_WzDbBindProperty* bind, c_WzShpShape::s
 bool c_WzShpStatement::WriteShape(int record, c_WzShpShape::s_Shape& shape, int& written)
 {
   SHPHandle shp = GetShpHandle();
-  if (shape.m_Type != SHPT_NULL && shape.m_Type != shp->nShapeType)
+  int fileType = 0;
+  SHPGetInfo(shp, nullptr, &fileType, nullptr, nullptr);
+  if (shape.m_Type != SHPT_NULL && shape.m_Type != fileType)
   {
-    if (shp->nRecords != 0)
+    if (GetShpRecords() != 0)
     {
       Fail(e_ErrGeometry, "the shape does not match the shape file's type");
       return false;
     }
-    shp->nShapeType = shape.m_Type;  // an empty point file becomes a multipoint file
+    c_WzShpLibAccess::SetShapeType(shp, shape.m_Type);  // an empty point file becomes a multipoint file
   }
   SHPObject* object = shape.CreateObject();
   if (!object)
@@ -258,11 +280,16 @@ bool c_WzShpStatement::WriteShape(int record, c_WzShpShape::s_Shape& shape, int&
     Fail(e_ErrWrite, "the shape could not be made");
     return false;
   }
-  written = SHPWriteObject(shp, record, object);
+  std::string messages;
+  {
+    c_WzShpFileIo::c_MessageScope collect(messages);
+    written = SHPWriteObject(shp, record, object);
+  }
   SHPDestroyObject(object);
   if (written < 0)
   {
-    Fail(e_ErrWrite, "the shape could not be written to the shape file");
+    Fail(e_ErrWrite, "the shape could not be written to the shape file" +
+                         (messages.empty() ? std::string() : ": " + messages));
     return false;
   }
   return true;
@@ -298,9 +325,9 @@ bool c_WzShpStatement::GetRecordNumber(long long& record)
                                : std::string();
         if (value->GetValueType() == c_WzDbValue::e_StringU16)
           value->AppendAsText(text);
-        char* end = nullptr;
-        record = std::strtoll(text.c_str(), &end, 10);
-        ok = end && end != text.c_str() && *end == '\0';
+        int64_t parsed = 0;
+        ok = WzNumberText::ParseInt64(text, parsed);
+        record = parsed;
         break;
       }
       default:
@@ -319,13 +346,18 @@ e_ExecuteResult c_WzShpStatement::DoExecute_Insert()
 {
   if (!m_Connection || !m_ClassDef)
     return Fail(e_ErrNotPrepared, "the statement is not prepared: the file set could not be opened");
+  if (!m_UpsertKeyColumn.empty())
+    return Fail(e_ErrNotSupported, "a shapefile cannot merge rows (upsert on column \"" +
+                                       m_UpsertKeyColumn + "\"): it only appends records");
   if (GetShpConn()->IsReadOnly())
     return Fail(e_ErrReadOnly, "the file set is open read-only");
   EnsureBindsPrepared();
+  if (!CheckBindDestinations())
+    return e_Error;
   SHPHandle shp = GetShpHandle();
   DBFHandle dbf = GetDbfHandle();
 
-  int record = shp ? shp->nRecords : (dbf ? DBFGetRecordCount(dbf) : 0);
+  int record = shp ? GetShpRecords() : (dbf ? DBFGetRecordCount(dbf) : 0);
   if (shp && dbf && record > DBFGetRecordCount(dbf))
     return Fail(e_ErrRecord, "the shape file has more records than the DBF; no record appended");
 
@@ -360,10 +392,12 @@ e_ExecuteResult c_WzShpStatement::DoExecute_Update()
   if (GetShpConn()->IsReadOnly())
     return Fail(e_ErrReadOnly, "the file set is open read-only");
   EnsureBindsPrepared();
+  if (!CheckBindDestinations())
+    return e_Error;
   SHPHandle shp = GetShpHandle();
   DBFHandle dbf = GetDbfHandle();
   int record = static_cast<int>(number);
-  if (shp && record >= shp->nRecords)
+  if (shp && record >= GetShpRecords())
     return Fail(e_ErrRecord, "record " + std::to_string(record) + " is not in the shape file");
   if (dbf && record >= DBFGetRecordCount(dbf))
     return Fail(e_ErrRecord, "record " + std::to_string(record) + " is not in the DBF");

@@ -4,6 +4,8 @@
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 #include <wzdb/schema/c_WzDbProperty.h>
 
+#include <string>
+
 c_WzDbValue::e_WzDbValueType c_WzShpUtil::GetWzDbValueType(t_DbfFieldType type, int width,
                                                            int decimals)
 {
@@ -37,9 +39,11 @@ bool c_WzShpUtil::GetDbfFieldDataType(c_WzDbValue::e_WzDbValueType valueType,
       width = 8;
       return true;
     case c_WzDbValue::e_Double:
+      // Wide enough for the 17 significant digits that bring a double back
+      // whole, as peers write them.
       type = e_DbfDouble;
-      width = 22;
-      decimals = 4;
+      width = 24;
+      decimals = 15;
       return true;
     case c_WzDbValue::e_Int64:
       type = e_DbfInteger;
@@ -68,6 +72,14 @@ bool c_WzShpUtil::GetDbfFieldDataType(const c_WzDbProperty* prop, t_DbfFieldType
     return false;
   if (type == e_DbfString)
     width = prop->GetLength() < 1 ? 255 : prop->GetLength();
+  // A double column that gives its own width and scale (decimals) gets
+  // exactly that field.
+  if (type == e_DbfDouble && prop->GetLength() >= 3 && prop->GetLength() <= 255 &&
+      prop->GetDecimals() >= 1 && prop->GetDecimals() <= prop->GetLength() - 2)
+  {
+    width = prop->GetLength();
+    decimals = prop->GetDecimals();
+  }
   return true;
 }
 
@@ -87,6 +99,89 @@ c_WzShpUtil::e_ShpType c_WzShpUtil::GetShpGeomType(const c_WzDbProperty* prop)
   return e_ShpNull;
 }
 
+int c_WzShpUtil::GetShapeFamily(int shapeType)
+{
+  switch (shapeType)
+  {
+    case e_ShpPoint:
+    case e_ShpPointZ:
+    case e_ShpPointM:
+      return e_ShpPoint;
+    case e_ShpPolyline:
+    case e_ShpPolylineZ:
+    case e_ShpPolylineM:
+      return e_ShpPolyline;
+    case e_ShpPolygon:
+    case e_ShpPolygonZ:
+    case e_ShpPolygonM:
+      return e_ShpPolygon;
+    case e_ShpMultiPoint:
+    case e_ShpMultiPointZ:
+    case e_ShpMultiPointM:
+      return e_ShpMultiPoint;
+    case e_ShpMultiPatch:
+      return e_ShpMultiPatch;
+    default:
+      return e_ShpNull;
+  }
+}
+
+bool c_WzShpUtil::IsShapeTypeZ(int shapeType)
+{
+  return shapeType == e_ShpPointZ || shapeType == e_ShpPolylineZ || shapeType == e_ShpPolygonZ ||
+         shapeType == e_ShpMultiPointZ || shapeType == e_ShpMultiPatch;
+}
+
+bool c_WzShpUtil::IsShapeTypeM(int shapeType)
+{
+  return IsShapeTypeZ(shapeType) || shapeType == e_ShpPointM || shapeType == e_ShpPolylineM ||
+         shapeType == e_ShpPolygonM || shapeType == e_ShpMultiPointM;
+}
+
+int c_WzShpUtil::MakeShapeType(int family, bool z, bool m)
+{
+  // Z types follow their plain type by 10, M types by 20.
+  if (family == e_ShpNull || family == e_ShpMultiPatch)
+    return family;
+  return family + (z ? 10 : (m ? 20 : 0));
+}
+
+int c_WzShpUtil::GetShapeGeomKinds(int shapeType)
+{
+  switch (GetShapeFamily(shapeType))
+  {
+    case e_ShpPoint:
+    case e_ShpMultiPoint:
+      return c_WzDbProperty::e_GeomPoint;
+    case e_ShpPolyline:
+      return c_WzDbProperty::e_GeomCurve;
+    case e_ShpPolygon:
+    case e_ShpMultiPatch:
+      return c_WzDbProperty::e_GeomSurface;
+    default:
+      return 0;
+  }
+}
+
+const char* c_WzShpUtil::GetShapeTypeName(int shapeType)
+{
+  switch (GetShapeFamily(shapeType))
+  {
+    case e_ShpPoint:
+      return "point";
+    case e_ShpPolyline:
+      return "polyline";
+    case e_ShpPolygon:
+      return "polygon";
+    case e_ShpMultiPoint:
+      return "multipoint";
+    case e_ShpMultiPatch:
+      return "multipatch";
+    default:
+      return shapeType == e_ShpNull ? "null" : "unsupported";
+  }
+}
+
 int c_WzShpUtil::AddDbfFieldsToWzClass(DBFHandle dbf, c_WzDbClassDefinition* def)
 {
   if (!dbf || !def)
@@ -101,9 +196,14 @@ int c_WzShpUtil::AddDbfFieldsToWzClass(DBFHandle dbf, c_WzDbClassDefinition* def
     const DBFFieldType kind = DBFGetFieldInfo(dbf, i, name, &width, &decimals);
     const c_WzDbValue::e_WzDbValueType valueType =
         GetWzDbValueType(static_cast<t_DbfFieldType>(kind), width, decimals);
-    if (valueType == c_WzDbValue::e_Null || def->FindProperty(name))
+    if (valueType == c_WzDbValue::e_Null)
       continue;
-    auto* prop = new c_WzDbProperty(name, valueType, 0, 0);
+    // A name the definition has already (an earlier field, the feature id,
+    // the geometry column) is read under NAME_2, NAME_3, ...
+    std::string unique = name;
+    for (int k = 2; def->FindProperty(unique.c_str()); ++k)
+      unique = std::string(name) + "_" + std::to_string(k);
+    auto* prop = new c_WzDbProperty(unique.c_str(), valueType, 0, 0);
     prop->SetIsNullable(true);
     prop->SetIsPrimaryKey(false);
     def->AddPropDefintion(prop, false);

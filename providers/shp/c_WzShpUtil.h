@@ -54,14 +54,31 @@ public:
   static bool GetDbfFieldDataType(c_WzDbValue::e_WzDbValueType valueType, t_DbfFieldType& type,
                                   int& width, int& decimals);
   // The same for a column: strings take the column's length as width (255
-  // when below 1).
+  // when below 1); doubles take the column's length and decimals (its
+  // scale) as width and decimals when both are given (length 3 to 255,
+  // decimals 1 to length - 2), else width 24 with 15 decimals.
   static bool GetDbfFieldDataType(const c_WzDbProperty* prop, t_DbfFieldType& type, int& width,
                                   int& decimals);
   // The shape type for a geometry column: by its allowed kinds (points
   // first, then lines, then polygons) and its Z and M flags; 0 when the
   // column allows none of them. Multipoint types are never chosen.
   static e_ShpType GetShpGeomType(const c_WzDbProperty* prop);
-  // Adds one column per DBF field that maps to a value type and whose name
-  // the definition does not have yet; returns the number added.
+  // The shape type table, in one place: the family of a shape type (point,
+  // polyline, polygon or multipoint as their plain types, the multipatch
+  // type for itself; 0 for null and unknown types); whether the type holds Z
+  // (the Z types and the multipatch) and M (the Z and M types and the
+  // multipatch); the type of a family with Z or M; the allowed geometry
+  // kinds (c_WzDbProperty::e_Geom* mask) of a file of that type, 0 when any;
+  // a readable name.
+  static int GetShapeFamily(int shapeType);
+  static bool IsShapeTypeZ(int shapeType);
+  static bool IsShapeTypeM(int shapeType);
+  static int MakeShapeType(int family, bool z, bool m);
+  static int GetShapeGeomKinds(int shapeType);
+  static const char* GetShapeTypeName(int shapeType);
+
+  // Adds one column per DBF field that maps to a value type, in field order;
+  // a field whose name the definition has already (ignoring letter case)
+  // gets the first free name of NAME_2, NAME_3, ... Returns the number added.
   static int AddDbfFieldsToWzClass(DBFHandle dbf, c_WzDbClassDefinition* def);
 };

@@ -5,6 +5,9 @@
 #include <wzdb/frame/c_WzDbProvider.h>
 #include <wzdb/frame/c_WzKeyValue.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace
 {
 s_TestProviderCounters g_Counters = {0, 0, 0, 0};
@@ -14,7 +17,15 @@ class c_TestProvider : public c_WzDbProvider
 public:
   c_TestProvider() { ++g_Counters.created; }
   ~c_TestProvider() override { ++g_Counters.destroyed; }
-  void Init() override { ++g_Counters.inits; }
+  void Init() override
+  {
+    ++g_Counters.inits;
+#if WZ_TEST_PROVIDER_MODE == 6
+    // The count restarts when the module is unloaded and loaded again.
+    throw std::runtime_error("no licence (Init call " + std::to_string(g_Counters.inits) +
+                             " of this load)");
+#endif
+  }
   c_WzDbConnection* GetConnection(const c_WzKeyValue&) const override { return nullptr; }
   bool CreateDataStore(const c_WzKeyValue&) const override { return false; }
 };
@@ -37,6 +48,8 @@ WZDB_PLUGIN_EXPORT c_WzDbProvider* GetWzDbProvider()
   ++g_Counters.getCalls;
 #if WZ_TEST_PROVIDER_MODE == 2
   return nullptr;
+#elif WZ_TEST_PROVIDER_MODE == 7
+  throw 42;  // not even a standard exception
 #else
 #if WZ_TEST_PROVIDER_MODE == 5
   if (WzTestDep_Answer() != 42)
@@ -56,6 +69,9 @@ WZDB_PLUGIN_EXPORT void FreeWzDbProvider(c_WzDbProvider* provider)
   {
     delete g_Provider;
     g_Provider = nullptr;
+#if WZ_TEST_PROVIDER_MODE == 8
+    throw std::logic_error("freeing failed");
+#endif
   }
 }
 #endif

@@ -7,7 +7,11 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
 "$wzdb" sample "$dir/cities.shp" 2>/dev/null | grep -q "12 features written"
+# Writing the sample again replaces it, and nothing lands on standard error.
+errors=$("$wzdb" sample "$dir/cities.shp" 2>&1 >/dev/null)
+[ -z "$errors" ] || { echo "sample wrote to standard error: $errors" >&2; exit 1; }
 describe=$("$wzdb" describe "$dir/cities.shp")
+grep -q "^code page  utf-8 (Windows code page 65001), texts shown as UTF-8$" <<<"$describe"
 grep -q "^features   12$" <<<"$describe"
 grep -q "GEOMETRY *geometry *kinds=point srs=+proj=longlat +datum=WGS84" <<<"$describe"
 grep -q "FOUNDED *datetime" <<<"$describe"

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include "test_connection.h"
 #include "wz_test_util.h"
@@ -39,6 +43,38 @@ private:
   std::condition_variable m_Cv;
   bool m_Open = false;
 };
+
+// The first processor this process may run on, or -1.
+int FirstAllowedCpu()
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+      if (CPU_ISSET(i, &set))
+        return i;
+  return -1;
+}
+
+// Keeps the calling thread on processor `cpu` (best effort).
+void RunOnCpu(int cpu)
+{
+  if (cpu < 0)
+    return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+// Puts the calling thread in the idle scheduling class (best effort; a
+// thread may always lower its own priority): it then never preempts a normal
+// thread of its processor when it wakes up.
+void LowestPriority()
+{
+  sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+}
 
 // Runs `work` on a new thread and waits for it.
 template <class F>
@@ -194,6 +230,89 @@ TEST(c_WzDbConnPool, WaitEndsWithNullWhenNothingIsFreed)
   EXPECT_EQ(nullptr, other);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
   pool.FreeConnection(mine);
+}
+
+TEST(c_WzDbConnPool, WaitEndsAtItsDeadlineWhateverWakesIt)
+{
+  // A holder frees the only connection every 40 ms and at once asks for it
+  // again. Every free wakes the waiter, which then finds the connection taken
+  // again. The waiter still gives up once its wait time has passed since its
+  // call, instead of starting a new wait on each wake-up.
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  const long waitMs = 300;
+  c_TestConnectionProvider provider;
+  c_WzDbConnPool pool(&provider, c_WzKeyValue(), 1, waitMs);
+  // Holder and waiter share one processor and the waiter is in the idle
+  // scheduling class: the holder, still running when it frees, asks again
+  // before the woken waiter gets to look. Should the waiter win a race all
+  // the same, that round ends early with a connection and says nothing about
+  // the deadline; the next round waits again.
+  const int cpu = FirstAllowedCpu();
+  std::atomic<bool> stop(false);
+  std::atomic<int> frees(0);
+  // The churning is bounded (then the holder just keeps the connection), so
+  // that a waiter that restarts its wait on every wake-up still comes back,
+  // late, instead of hanging the test.
+  const steady_clock::time_point churnEnd = steady_clock::now() + milliseconds(5000);
+  std::thread holder([&] {
+    RunOnCpu(cpu);
+    const c_WzDbConnection* c = nullptr;
+    while (!stop)
+    {
+      if (!c)
+        c = pool.GetWzDbConnection_NoWait();
+      if (!c)
+      {
+        std::this_thread::yield();
+        continue;
+      }
+      std::this_thread::sleep_for(milliseconds(40));
+      if (steady_clock::now() < churnEnd)
+      {
+        pool.FreeConnection(c);
+        c = nullptr;
+        ++frees;
+      }
+    }
+    if (c)
+      pool.FreeConnection(c);
+  });
+
+  int timedOut = 0, served = 0;
+  std::thread waiter([&] {
+    RunOnCpu(cpu);
+    LowestPriority();
+    while (pool.GetCountUsed() == 0)
+      std::this_thread::yield();
+    for (int round = 0; round < 20 && timedOut == 0; ++round)
+    {
+      const int freesBefore = frees;
+      const steady_clock::time_point callStart = steady_clock::now();
+      const c_WzDbConnection* got = pool.GetWzDbConnection();
+      const long long took =
+          std::chrono::duration_cast<milliseconds>(steady_clock::now() - callStart).count();
+      // A wait that started again on a wake-up would last another 300 ms or,
+      // as the holder frees every 40 ms, until the churning ends.
+      EXPECT_LT(took, 2 * waitMs);
+      if (got)
+      {
+        ++served;
+        pool.FreeConnection(got);
+        while (pool.GetCountUsed() == 0)  // the holder has it again
+          std::this_thread::yield();
+        continue;
+      }
+      EXPECT_GE(took, waitMs - 20);
+      // The connection was freed, and the waiter woken, during this wait.
+      EXPECT_GE(frees - freesBefore, 3);
+      ++timedOut;
+    }
+  });
+  waiter.join();
+  stop = true;
+  holder.join();
+  EXPECT_EQ(1, timedOut) << "the waiter won " << served << " races";
 }
 
 TEST(c_WzDbConnPool, TwoFreesServeTwoWaiters)

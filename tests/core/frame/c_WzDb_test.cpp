@@ -189,6 +189,65 @@ TEST_F(c_WzDbRegistry, NullProviderIsNotRecorded)
   EXPECT_EQ(calls + 2, n->getCalls);
 }
 
+TEST_F(c_WzDbRegistry, ThrowingInitIsReportedAndItsModuleUnloaded)
+{
+  // Not pinned: the registry's load is the only one. Init counts its calls
+  // in the module's own memory, which starts afresh only when the module was
+  // really unloaded in between.
+  for (int attempt = 0; attempt < 2; ++attempt)
+    ExpectThrow("WzInitThrows.dll", c_WzDbException::e_ErrLoadLibrary,
+                "Unable to load library: WzInitThrows.dll (Init failed: no licence (Init call "
+                "1 of this load))");
+  // Other modules are not disturbed.
+  EXPECT_NE(nullptr, c_WzDb::GetProvider("WzTestProv.dll", ""));
+}
+
+TEST_F(c_WzDbRegistry, ThrowingInitFreesTheProviderAndRecordsNothing)
+{
+  const s_TestProviderCounters* n = Pin("libWzInitThrows.so");
+  ASSERT_NE(nullptr, n);
+  const int created = n->created, destroyed = n->destroyed, getCalls = n->getCalls;
+  ExpectThrow("wzinitthrows.DLL", c_WzDbException::e_ErrLoadLibrary,
+              "Unable to load library: wzinitthrows.DLL (Init failed: no licence (Init call " +
+                  std::to_string(n->inits + 1) + " of this load))");
+  EXPECT_EQ(created + 1, n->created);
+  EXPECT_EQ(destroyed + 1, n->destroyed);  // freed through FreeWzDbProvider
+  // Nothing was recorded: the next lookup asks the module again.
+  EXPECT_THROW(c_WzDb::GetProvider("WzInitThrows.dll", ""), c_WzDbException);
+  EXPECT_EQ(getCalls + 2, n->getCalls);
+  EXPECT_EQ(n->created, n->destroyed);
+}
+
+TEST_F(c_WzDbRegistry, ThrowingGetProviderIsReported)
+{
+  const s_TestProviderCounters* n = Pin("libWzGetThrows.so");
+  ASSERT_NE(nullptr, n);
+  const int getCalls = n->getCalls;
+  for (int attempt = 0; attempt < 2; ++attempt)
+    ExpectThrow("WzGetThrows.dll", c_WzDbException::e_ErrLoadLibrary,
+                "Unable to load library: WzGetThrows.dll (GetWzDbProvider failed: an exception "
+                "that is not a standard one)");
+  EXPECT_EQ(getCalls + 2, n->getCalls);
+  EXPECT_EQ(0, n->created);
+}
+
+TEST_F(c_WzDbRegistry, ThrowingFreeDoesNotStopTeardown)
+{
+  const s_TestProviderCounters* throwing = Pin("libWzFreeThrows.so");
+  const s_TestProviderCounters* normal = Pin("libWzTestProv.so");
+  ASSERT_NE(nullptr, throwing);
+  ASSERT_NE(nullptr, normal);
+  // The throwing module is loaded first, so the other one is freed after it.
+  ASSERT_NE(nullptr, c_WzDb::GetProvider("WzFreeThrows.dll", ""));
+  ASSERT_NE(nullptr, c_WzDb::GetProvider("WzTestProv.dll", ""));
+  const int throwingDestroyed = throwing->destroyed, normalDestroyed = normal->destroyed;
+  EXPECT_NO_THROW(c_WzDb::TerminateWzDb());
+  EXPECT_EQ(throwingDestroyed + 1, throwing->destroyed);
+  EXPECT_EQ(normalDestroyed + 1, normal->destroyed);
+  c_WzDb::InitWzDb();
+  ASSERT_NE(nullptr, c_WzDb::GetProvider("WzFreeThrows.dll", ""));
+}
+
 TEST_F(c_WzDbRegistry, DependenciesAreFoundInTheSubdirectory)
 {
   // Once found, the dependency stays loaded for the life of the process, so

@@ -189,23 +189,26 @@ TEST(c_WzShpConnection, CodePageComesFromTheCpgFile)
   EXPECT_EQ(1251, def->GetCodePageCode());
 }
 
-TEST(c_WzShpConnection, DbfFieldNamedLikeAColumnIsNotAddedTwice)
+TEST(c_WzShpConnection, DbfFieldNamedLikeAColumnIsReadUnderADerivedName)
 {
   shptest::c_TempDir dir;
   MakeSet(dir.File("g"), 2, "GEOMETRY");
   c_WzDbConnectionScope conn(c_WzDb::Shp_OpenFile(dir.File("g.shp").c_str(), true, nullptr));
   const c_WzDbClassDefinition* def = conn->DescribeWzDbClass(nullptr);
   ASSERT_NE(nullptr, def);
-  ASSERT_EQ(4, def->GetProperties()->GetCount());
+  ASSERT_EQ(5, def->GetProperties()->GetCount());
   EXPECT_EQ(c_WzDbValue::e_Geometry, def->GetProperties()->Get(1)->GetValueType());
+  EXPECT_EQ("GEOMETRY_2", def->GetProperties()->Get(3)->GetPropNameU8());
+  EXPECT_EQ(c_WzDbValue::e_StringU8, def->GetProperties()->Get(3)->GetValueType());
 
-  // The columns after the skipped field still read their own fields.
+  // The renamed field and the columns after it read their own fields.
   c_WzDbStatementScope select(conn->CreateStatement_Select(nullptr));
   ASSERT_TRUE(select->Prepare());
   ASSERT_EQ(e_Row, select->Execute());
   ASSERT_TRUE(select->ReadNext());
   ASSERT_TRUE(select->ReadNext());
   EXPECT_STREQ("n1", select->GetStringU8(select->GetPropertyIndex("NAME")));
+  EXPECT_STREQ("extra", select->GetStringU8(select->GetPropertyIndex("GEOMETRY_2")));
   EXPECT_EQ(10, select->GetInt64(select->GetPropertyIndex("value")));
 }
 
@@ -246,7 +249,7 @@ TEST(c_WzShpConnection, CreateTableMakesTheFileSetAndDeleteTableRemovesIt)
     const char* name;
     char kind;
     int width, decimals;
-  } fields[] = {{"NAME", 'C', 30, 0}, {"WHEN", 'D', 8, 0}, {"SIZE", 'N', 22, 4},
+  } fields[] = {{"NAME", 'C', 30, 0}, {"WHEN", 'D', 8, 0}, {"SIZE", 'N', 24, 15},
                 {"COUNT", 'N', 20, 0}};
   ASSERT_EQ(4, DBFGetFieldCount(dbf));
   for (int i = 0; i < 4; ++i)

@@ -48,6 +48,14 @@ TEST(c_WzShpDbfValue, FormatsValuesForTheirFields)
   } cases[] = {
       {Field("AREA", 'N', 10, 2), c_WzDbValue(12345.678), F::e_Text, "  12345.68"},
       {Field("AREA", 'F', 10, 2), c_WzDbValue(-1.5), F::e_Text, "     -1.50"},
+      // A double's digits in the field peers write for doubles; as many
+      // decimals as the width leaves room for.
+      {Field("AREA", 'N', 24, 15), c_WzDbValue(15.74447664), F::e_Text,
+       "      15.744476640000000"},
+      {Field("AREA", 'N', 24, 15), c_WzDbValue(123456789.123456789), F::e_Text,
+       "123456789.12345679104328"},
+      {Field("AREA", 'N', 10, 2), c_WzDbValue(1234567.891), F::e_Text, "1234567.89"},
+      {Field("AREA", 'N', 10, 2), c_WzDbValue(123456789.5), F::e_Text, " 123456790"},
       {Field("COUNT", 'N', 20, 0), c_WzDbValue(9007199254740993LL), F::e_Text,
        "    9007199254740993"},  // exact, beyond a double's integers
       {Field("COUNT", 'N', 5, 0), c_WzDbValue(2.6), F::e_Text, "    3"},
@@ -89,7 +97,7 @@ TEST(c_WzShpDbfValue, RefusesValuesThatWouldBeCutOrChanged)
     F::s_Field field;
     c_WzDbValue value;
   } cases[] = {
-      {Field("AREA", 'N', 10, 2), c_WzDbValue(123456789.5)},  // 12 characters
+      {Field("AREA", 'N', 10, 2), c_WzDbValue(12345678901.5)},  // integer part of 11
       {Field("COUNT", 'N', 4, 0), c_WzDbValue(12345LL)},
       {Field("COUNT", 'N', 4, 0), c_WzDbValue(-1234LL)},
       {Field("COUNT", 'N', 8, 0), Text("12abc")},

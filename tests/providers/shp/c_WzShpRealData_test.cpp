@@ -5,7 +5,9 @@
 #include <wzdb/exchange/c_WzCodePageConversion.h>
 #include <wzdb/frame/c_WzDb.h>
 #include <wzdb/frame/c_WzDbConnection.h>
+#include <wzdb/frame/c_WzDbProvider.h>
 #include <wzdb/frame/c_WzDbStatement.h>
+#include <wzdb/frame/c_WzKeyValue.h>
 #include <wzdb/geometry/c_Fgf.h>
 #include <wzdb/geometry/c_FgfRead.h>
 #include <wzdb/geometry/c_Wkb.h>
@@ -13,6 +15,7 @@
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,21 +37,15 @@ enum e_Difference : unsigned
   // Rings are grouped into polygons by orientation (every clockwise ring
   // starts a polygon); OGR groups them by containment. The rings are the same.
   kGrouping = 1u << 0,
-  // PointM, PolyLineM, MultiPointM and MultiPatch shapes are read as empty
-  // geometries; OGR reads them (with their measures, or as surfaces).
-  kReadAsEmpty = 1u << 1,
-  // Z shapes are read as XYZ: their measures are not read (OGR reads XYZM).
-  kMeasuresDropped = 1u << 2,
-  // The set has no .shx: the shape file is not opened, the table has no
-  // geometry column and its rows come from the DBF. OGR refuses the set
-  // unless it may rebuild the .shx (compared on a scratch copy that it may).
-  kNoShapeIndex = 1u << 3,
+  // Point Z records with a measure are read as XYZM; OGR leaves the measure
+  // of point Z shapes out (its other Z shapes keep theirs).
+  kMeasuresKept = 1u << 1,
   // Logical fields are read as integers (T/t/Y/y 1, others 0, "?" null);
   // OGR reads them as one-character texts. The texts are compared as well.
-  kLogicalAsInteger = 1u << 4,
+  kLogicalAsInteger = 1u << 2,
   // Numeric fields of width 19 or 20 without decimals are read as integers
   // (truncated toward zero); OGR reads them as reals.
-  kWideIntegerField = 1u << 5,
+  kWideIntegerField = 1u << 3,
 };
 
 struct s_Documented
@@ -59,17 +56,12 @@ struct s_Documented
 
 // The sets that differ from OGR, and how. Any other difference fails.
 const s_Documented kDocumented[] = {
-    {"fiona/test_tin.shp", kReadAsEmpty},
     {"mapnik/long_lat.shp", kLogicalAsInteger},
-    {"mapserver/SOUNDG.shp", kMeasuresDropped},
-    {"mapshaper/data_corruption_error.shp", kMeasuresDropped | kLogicalAsInteger},
+    {"mapshaper/data_corruption_error.shp", kLogicalAsInteger},
     {"mbostock_shapefile/boolean-property.shp", kLogicalAsInteger},
-    {"nts_esri/AllNulls.shp", kNoShapeIndex},
-    {"nts_esri/arcmap/multipoint_m.shp", kReadAsEmpty},
-    {"nts_esri/arcmap/polygon_zm.shp", kMeasuresDropped | kWideIntegerField},
-    {"sf/storms_xyzm.shp", kReadAsEmpty},
-    {"shapelib_eg/multipatch.shp", kReadAsEmpty},
-    {"shapetcl/xym/pointm.shp", kReadAsEmpty},
+    {"nts_esri/arcmap/point_zm.shp", kMeasuresKept},
+    {"nts_esri/arcmap/polygon_zm.shp", kWideIntegerField},
+    {"postgis/null3d_expected.shp", kMeasuresKept},
 };
 
 const char* DifferenceName(unsigned kind)
@@ -77,9 +69,7 @@ const char* DifferenceName(unsigned kind)
   switch (kind)
   {
     case kGrouping: return "polygon grouping";
-    case kReadAsEmpty: return "read as empty";
-    case kMeasuresDropped: return "measures dropped";
-    case kNoShapeIndex: return "no .shx";
+    case kMeasuresKept: return "measures OGR leaves out";
     case kLogicalAsInteger: return "logical as integer";
     case kWideIntegerField: return "wide integer field";
     default: return "?";
@@ -163,6 +153,23 @@ void CollectRings(OGRGeometryH g, std::vector<OGRGeometryH>& rings)
   }
 }
 
+// The polygons of a geometry, its triangles included, added to `out` in order.
+void CollectPolygons(OGRGeometryH g, OGRGeometryH out)
+{
+  const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(g));
+  if (type == wkbPolygon || type == wkbTriangle)
+  {
+    OGR_G_AddGeometryDirectly(out, OGR_G_ForceToPolygon(OGR_G_Clone(g)));
+    return;
+  }
+  for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i)
+    CollectPolygons(OGR_G_GetGeometryRef(g, i), out);
+}
+
+// Whether two FGF geometries hold the same rings in the same order, however
+// grouped into polygons.
+bool SameRings(const char* a, int sa, const char* b, int sb);
+
 bool SameRing(OGRGeometryH a, OGRGeometryH b)
 {
   const int n = OGR_G_GetPointCount(a);
@@ -196,6 +203,25 @@ OGRGeometryH FgfToOgr(const char* fgf, int size)
   return g;
 }
 
+bool SameRings(const char* a, int sa, const char* b, int sb)
+{
+  OGRGeometryH ga = FgfToOgr(a, sa);
+  OGRGeometryH gb = FgfToOgr(b, sb);
+  std::vector<OGRGeometryH> ringsA, ringsB;
+  if (ga)
+    CollectRings(ga, ringsA);
+  if (gb)
+    CollectRings(gb, ringsB);
+  bool same = !ringsA.empty() && ringsA.size() == ringsB.size();
+  for (size_t i = 0; same && i < ringsA.size(); ++i)
+    same = SameRing(ringsA[i], ringsB[i]);
+  if (ga)
+    OGR_G_DestroyGeometry(ga);
+  if (gb)
+    OGR_G_DestroyGeometry(gb);
+  return same;
+}
+
 // Compares one row's geometry with OGR's; returns the difference kinds seen
 // (0 when equal) or sets `failure`.
 unsigned CompareGeometry(const char* fgf, int size, OGRGeometryH ogr, std::string& failure)
@@ -214,18 +240,37 @@ unsigned CompareGeometry(const char* fgf, int size, OGRGeometryH ogr, std::strin
     return 0;
   }
   if (c_FgfRead::IsEmpty(fgf, size))
-    return kReadAsEmpty;
+  {
+    failure = "we have an empty geometry, OGR has one";
+    return 0;
+  }
 
   unsigned kinds = 0;
   OGRGeometryH theirs = OGR_G_Clone(ogr);
-  const c_Fgf::e_CoordDim dim = c_FgfRead::GetDim(fgf, size);
-  if (OGR_G_IsMeasured(theirs) && !(dim & c_Fgf::CoordDim_XYM))
+  // Triangulated surfaces and collections of them (OGR's forms of a
+  // multipatch) are compared as the multipolygons they are here.
+  const OGRwkbGeometryType flat = wkbFlatten(OGR_G_GetGeometryType(theirs));
+  if (flat == wkbTIN || flat == wkbPolyhedralSurface || flat == wkbGeometryCollection)
   {
-    OGR_G_SetMeasured(theirs, FALSE);
-    kinds |= kMeasuresDropped;
+    OGRGeometryH polygons = OGR_G_CreateGeometry(wkbMultiPolygon25D);
+    CollectPolygons(theirs, polygons);
+    OGR_G_DestroyGeometry(theirs);
+    theirs = polygons;
   }
+  const c_Fgf::e_CoordDim dim = c_FgfRead::GetDim(fgf, size);
   c_Fgf mine;
   mine.SetFgf(fgf, size);
+  if ((dim & c_Fgf::CoordDim_XYM) && !OGR_G_IsMeasured(theirs))
+  {
+    // Ours without its measures.
+    OGRGeometryH stripped = FgfToOgr(fgf, size);
+    OGR_G_SetMeasured(stripped, FALSE);
+    std::vector<unsigned char> bytes(static_cast<size_t>(OGR_G_WkbSize(stripped)));
+    OGR_G_ExportToIsoWkb(stripped, wkbNDR, bytes.data());
+    mine.SetFromWkb(bytes.data(), static_cast<int>(bytes.size()));
+    OGR_G_DestroyGeometry(stripped);
+    kinds |= kMeasuresKept;
+  }
   std::vector<unsigned char> wkb(static_cast<size_t>(OGR_G_WkbSize(theirs)));
   OGR_G_ExportToIsoWkb(theirs, wkbNDR, wkb.data());
   c_Fgf expected;
@@ -287,13 +332,16 @@ TEST_P(c_WzShpRealData, ReadsAsOgrDoes)
   ASSERT_TRUE(select->Prepare());
   select->Execute();
 
-  // OGR, on a scratch copy that may get a rebuilt .shx when the set has none.
+  // OGR, on a scratch copy that may get a rebuilt .shx when the set has none
+  // (read here from the shape file alone).
   shptest::c_TempDir scratch;
   std::string ogrPath = OgrPath();
   std::unique_ptr<CPLConfigOptionSetter> restore;
-  if (!def->IsGeometryColumn() && GetParam() != "dbfread/people.shp")
+  const std::string setStem = ogrPath.substr(0, ogrPath.size() - 4);
+  if (GetParam() != "dbfread/people.shp" && !shptest::FileExists(setStem + ".shx") &&
+      !shptest::FileExists(setStem + ".SHX"))
   {
-    seen |= kNoShapeIndex;
+    EXPECT_TRUE(def->IsGeometryColumn()) << "the set without .shx is read without its shapes";
     const std::string stem = ogrPath.substr(0, ogrPath.size() - 4);
     const std::string base = stem.substr(stem.find_last_of('/') + 1);
     for (const char* ext : {".shp", ".dbf", ".prj", ".cpg"})
@@ -432,9 +480,72 @@ TEST_P(c_WzShpRealData, ReadsAsOgrDoes)
   }
 }
 
+// Sets whose texts OGR recodes differently, and why.
+const std::map<std::string, const char*> kRecodedDifferently = {
+    // OGR does not read the .cpg text "ANSI 1250" and hands the stored bytes
+    // out; they are Windows-1250 here.
+    {"shapefile_js/codepage.shp", "cpg text"},
+    // Language driver 87 is Windows-1252 here; OGR decodes it as ISO-8859-1,
+    // which differs in 0x80 to 0x9F (a stored 0x89 is U+2030 here).
+    {"shapetcl/xym/pointm.shp", "LDID 87"},
+};
+
+// In UTF-8 mode the texts are those OGR gives when it recodes them from the
+// set's code page.
+TEST_P(c_WzShpRealData, ReadsTextsAsOgrDoesInUtf8Mode)
+{
+  c_WzKeyValue keys;
+  keys.SetKey("file", Path().c_str());
+  keys.SetKey("readonly", "true");
+  keys.SetKey("utf8", "true");
+  c_WzDbConnectionScope conn(c_WzDb::GetProvider_Shp(nullptr)->GetConnection(keys));
+  ASSERT_NE(nullptr, conn.f());
+  const c_WzDbClassDefinition* def = conn->DescribeWzDbClass(nullptr);
+  if (!def || !shptest::FileExists(OgrPath().substr(0, OgrPath().size() - 4) + ".shx"))
+    GTEST_SKIP() << "compared by ReadsAsOgrDoes";
+  EXPECT_EQ("65001", def->GetCodePage());
+  c_WzDbStatementScope select(conn->CreateStatement_Select(nullptr));
+  ASSERT_TRUE(select->Prepare());
+  select->Execute();
+  GDALDatasetH ds = wztest::OgrOpen(OgrPath(), false);
+  ASSERT_NE(nullptr, ds);
+  OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+  OGRFeatureDefnH layerDefn = OGR_L_GetLayerDefn(layer);
+  std::set<std::string> failures;
+  int rows = 0;
+  while (select->ReadNext())
+  {
+    OGRFeatureH feature = OGR_L_GetNextFeature(layer);
+    if (!feature)
+      break;
+    ++rows;
+    for (int j = 0; j < OGR_FD_GetFieldCount(layerDefn); ++j)
+    {
+      OGRFieldDefnH fd = OGR_FD_GetFieldDefn(layerDefn, j);
+      const int i = select->GetPropertyIndex(OGR_Fld_GetNameRef(fd));
+      if (i < 0 || select->GetColumnType(i) != c_WzDbValue::e_StringU8 || select->IsNull(i))
+        continue;
+      const std::string theirs = OGR_F_GetFieldAsString(feature, j);
+      if (theirs != select->GetStringU8(i))
+        failures.insert("row " + std::to_string(rows - 1) + ": " + OGR_Fld_GetNameRef(fd) +
+                        ": [" + select->GetStringU8(i) + "] vs OGR [" + theirs + "]");
+    }
+    OGR_F_Destroy(feature);
+  }
+  GDALClose(ds);
+  const bool documented = kRecodedDifferently.count(GetParam()) != 0;
+  if (documented)
+  {
+    EXPECT_FALSE(failures.empty()) << "documented difference not seen (keep the table exact)";
+    return;
+  }
+  for (const std::string& f : failures)
+    ADD_FAILURE() << f;
+}
+
 // Values read back from a copy: texts converted to UTF-8 when the source
-// names a code page, numbers within the new fields' decimals (4), empty
-// geometries stored as null shapes; everything else equal.
+// names a code page, empty geometries stored as null shapes; everything else
+// equal, doubles to their 15th decimal.
 TEST_P(c_WzShpRealData, CopiesThroughInsertsAndReadsBackEqual)
 {
   c_WzDbConnectionScope source(c_WzDb::Shp_OpenFile(Path().c_str(), true, nullptr));
@@ -484,6 +595,16 @@ TEST_P(c_WzShpRealData, CopiesThroughInsertsAndReadsBackEqual)
     }
   }
 
+  int sourceType = 0;
+  {
+    SHPHandle shp = SHPOpen(Path().c_str(), "rb");
+    if (shp)
+    {
+      SHPGetInfo(shp, nullptr, &sourceType, nullptr, nullptr);
+      SHPClose(shp);
+    }
+  }
+  const bool sourceIsMultiPatch = sourceType == SHPT_MULTIPATCH;
   c_WzDbConnectionScope copy(c_WzDb::Shp_OpenFile(target.c_str(), true, nullptr));
   ASSERT_NE(nullptr, copy.f());
   c_WzDbStatementScope a(source->CreateStatement_Select(nullptr));
@@ -526,7 +647,10 @@ TEST_P(c_WzShpRealData, CopiesThroughInsertsAndReadsBackEqual)
         c_Fgf fa, fb;
         fa.SetFgf(ga, sa);
         fb.SetFgf(gb, sb);
-        if (!fa.IsEqual(fb, 1e-9, 1e-9, 1e-9))
+        // Vertical rings (a multipatch's walls) have no orientation in plan:
+        // a copy into a polygon file may group them into polygons anew.
+        if (!fa.IsEqual(fb, 1e-9, 1e-9, 1e-9) &&
+            !(sourceIsMultiPatch && SameRings(ga, sa, gb, sb)))
           failures.insert(at + "geometry differs");
         continue;
       }
@@ -561,7 +685,10 @@ TEST_P(c_WzShpRealData, CopiesThroughInsertsAndReadsBackEqual)
                             std::to_string(b->GetInt64(j)));
           break;
         case c_WzDbValue::e_Double:
-          if (std::fabs(a->GetDouble(i) - b->GetDouble(j)) > 0.5e-4 * (1 + 1e-9))
+          // The copy's N24.15 fields keep a double's digits up to the 15th
+          // decimal (sources with 17 decimals lose the last two).
+          if (std::fabs(a->GetDouble(i) - b->GetDouble(j)) >
+              0.5e-15 + 4 * 2.220446049250313e-16 * std::fabs(a->GetDouble(i)))
             failures.insert(at + std::to_string(a->GetDouble(i)) + " came back " +
                             std::to_string(b->GetDouble(j)));
           break;

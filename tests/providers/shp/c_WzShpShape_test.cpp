@@ -104,19 +104,27 @@ TEST(c_WzShpShape, ReadsEachShapeTypeAsItsGeometry)
       {SHPT_NULL, 0, 0, nullptr, nullptr, false},
       {SHPT_POINT, 0, 1, nullptr, "POINT (1.0000 4.0000)", false},
       {SHPT_POINTZ, 0, 1, nullptr, "POINT Z (1.0000 4.0000 7.0000)", false},
-      {SHPT_POINTM, 0, 1, nullptr, "", true},
+      {SHPT_POINTM, 0, 1, nullptr, "POINT (1.0000 4.0000)", false},
       {SHPT_MULTIPOINT, 0, 3, nullptr, "MULTIPOINT (1.0000 4.0000, 2.0000 5.0000, 3.0000 6.0000)",
        false},
-      {SHPT_MULTIPOINTM, 0, 3, nullptr, "", true},
+      {SHPT_MULTIPOINTM, 0, 3, nullptr,
+       "MULTIPOINT (1.0000 4.0000, 2.0000 5.0000, 3.0000 6.0000)",
+       false},
       {SHPT_ARC, 1, 3, twoParts, "LINESTRING (1.0000 4.0000, 2.0000 5.0000, 3.0000 6.0000)",
        false},
       {SHPT_ARCZ, 2, 4, twoParts,
        "MULTILINESTRING Z ((1.0000 4.0000 7.0000, 2.0000 5.0000 8.0000), (3.0000 6.0000 "
        "9.0000, 0.0000 0.0000 0.0000))",
        false},
-      {SHPT_ARCM, 1, 3, twoParts, "", true},
+      {SHPT_ARCM, 1, 3, twoParts,
+       "LINESTRING (1.0000 4.0000, 2.0000 5.0000, 3.0000 6.0000)",
+       false},
       {SHPT_ARC, 0, 0, nullptr, "", true},
-      {SHPT_MULTIPATCH, 1, 3, twoParts, "", true},
+      // One ring (the part type shapelib gives by default), closed.
+      {SHPT_MULTIPATCH, 1, 3, twoParts,
+       "MULTIPOLYGON Z (((1.0000 4.0000 7.0000, 2.0000 5.0000 8.0000, 3.0000 6.0000 9.0000, "
+       "1.0000 4.0000 7.0000)))",
+       false},
   };
   for (const auto& c : cases)
   {
@@ -131,6 +139,16 @@ TEST(c_WzShpShape, ReadsEachShapeTypeAsItsGeometry)
     }
     EXPECT_FALSE(fgf.IsNull()) << c.type;
     EXPECT_EQ(c.empty, fgf.IsEmpty()) << c.type;
+    // Measured types keep their measures (the text above shows X and Y).
+    const bool measured = c.type == SHPT_POINTM || c.type == SHPT_MULTIPOINTM ||
+                          c.type == SHPT_ARCM;
+    if (measured)
+    {
+      EXPECT_EQ(c_Fgf::CoordDim_XYM, fgf.GetDim()) << c.type;
+      double gotM = 0;
+      EXPECT_TRUE(fgf.GetSimpleGeom_PointXYZM(0, nullptr, nullptr, nullptr, &gotM)) << c.type;
+      EXPECT_EQ(10.0, gotM) << c.type;
+    }
     if (!c.empty)
     {
       EXPECT_EQ(c.wkt, Wkt(fgf)) << c.type;
@@ -139,6 +157,63 @@ TEST(c_WzShpShape, ReadsEachShapeTypeAsItsGeometry)
   c_Fgf fgf;
   c_WzShpShape::ToFgf(nullptr, fgf);
   EXPECT_TRUE(fgf.IsNull());
+}
+
+TEST(c_WzShpShape, ZShapesKeepTheirMeasuresUnlessNoData)
+{
+  const double x[] = {1, 2}, y[] = {3, 4}, z[] = {5, 6};
+  const double measured[] = {-2e38, 0.5}, noData[] = {-1.7976931348623157e308, -1e39};
+  const int start = 0;
+  for (int type : {SHPT_POINTZ, SHPT_ARCZ, SHPT_MULTIPOINTZ})
+  {
+    const int n = type == SHPT_POINTZ ? 1 : 2;
+    const double* m = type == SHPT_POINTZ ? measured + 1 : measured;
+    t_Shape withM(SHPCreateObject(type, -1, type == SHPT_ARCZ ? 1 : 0, &start, nullptr, n, x, y,
+                                  z, m));
+    c_Fgf fgf;
+    c_WzShpShape::ToFgf(withM.get(), fgf);
+    EXPECT_EQ(c_Fgf::CoordDim_XYZM, fgf.GetDim()) << type;
+    double gotM = 0;
+    ASSERT_TRUE(fgf.GetSimpleGeom_PointXYZM(n - 1, nullptr, nullptr, nullptr, &gotM)) << type;
+    EXPECT_EQ(0.5, gotM) << type;
+
+    t_Shape withoutM(SHPCreateObject(type, -1, type == SHPT_ARCZ ? 1 : 0, &start, nullptr, n, x,
+                                     y, z, noData));
+    c_WzShpShape::ToFgf(withoutM.get(), fgf);
+    EXPECT_EQ(c_Fgf::CoordDim_XYZ, fgf.GetDim()) << type;
+  }
+}
+
+TEST(c_WzShpShape, MultiPatchPartsBecomeTrianglesAndPolygons)
+{
+  // A strip of 4 vertices (2 triangles), a fan of 4 (2 triangles), an outer
+  // ring with an inner ring, a first ring with a ring after it.
+  const double x[] = {0, 1, 0, 1, /*fan*/ 5, 6, 6, 5, /*outer*/ 0, 4, 4, 0, 0,
+                      /*inner*/ 1, 1, 2, 1, /*first*/ 10, 11, 11, 10, /*ring*/ 20, 21, 21, 20};
+  const double y[] = {0, 0, 1, 1, 5, 5, 6, 6, 0, 0, 4, 4, 0,
+                      1, 2, 2, 1, 10, 10, 11, 10, 20, 20, 21, 20};
+  double z[25];
+  for (int i = 0; i < 25; ++i)
+    z[i] = i;
+  const int starts[] = {0, 4, 8, 13, 17, 21};
+  const int types[] = {SHPP_TRISTRIP, SHPP_TRIFAN, SHPP_OUTERRING, SHPP_INNERRING,
+                       SHPP_FIRSTRING, SHPP_RING};
+  t_Shape shape(SHPCreateObject(SHPT_MULTIPATCH, -1, 6, starts, types, 25, x, y, z, nullptr));
+  c_Fgf fgf;
+  c_WzShpShape::ToFgf(shape.get(), fgf);
+  EXPECT_EQ(
+      "MULTIPOLYGON Z (((0.0000 0.0000 0.0000, 1.0000 0.0000 1.0000, 0.0000 1.0000 2.0000, "
+      "0.0000 0.0000 0.0000)), ((1.0000 0.0000 1.0000, 0.0000 1.0000 2.0000, 1.0000 1.0000 "
+      "3.0000, 1.0000 0.0000 1.0000)), ((5.0000 5.0000 4.0000, 6.0000 5.0000 5.0000, 6.0000 "
+      "6.0000 6.0000, 5.0000 5.0000 4.0000)), ((5.0000 5.0000 4.0000, 6.0000 6.0000 6.0000, "
+      "5.0000 6.0000 7.0000, 5.0000 5.0000 4.0000)), ((0.0000 0.0000 8.0000, 4.0000 0.0000 "
+      "9.0000, 4.0000 4.0000 10.0000, 0.0000 4.0000 11.0000, 0.0000 0.0000 12.0000, 0.0000 "
+      "0.0000 8.0000), (1.0000 1.0000 13.0000, 1.0000 2.0000 14.0000, 2.0000 2.0000 15.0000, "
+      "1.0000 1.0000 16.0000, 1.0000 1.0000 13.0000)), ((10.0000 10.0000 17.0000, 11.0000 "
+      "10.0000 18.0000, 11.0000 11.0000 19.0000, 10.0000 10.0000 20.0000, 10.0000 10.0000 "
+      "17.0000), (20.0000 20.0000 21.0000, 21.0000 20.0000 22.0000, 21.0000 21.0000 23.0000, "
+      "20.0000 20.0000 24.0000, 20.0000 20.0000 21.0000)))",
+      Wkt(fgf));
 }
 
 TEST(c_WzShpShape, PolygonMKeepsMeasures)

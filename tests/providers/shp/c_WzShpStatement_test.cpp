@@ -193,12 +193,14 @@ TEST(c_WzShpStatement, DatesAreReadFromEightDigits)
   c_WzDbStatementScope select(conn->CreateStatement_Select(nullptr));
   ASSERT_TRUE(select->Prepare());
   ASSERT_EQ(e_Row, select->Execute());
-  const int expected[][3] = {{2024, 2, 29}, {-1, 0, 0}, {-1, 0, 0}, {1900, 0, 0}};
+  // Texts that are not a day of the calendar read as null.
+  const int expected[][3] = {{2024, 2, 29}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
   for (const auto& e : expected)
   {
     ASSERT_TRUE(select->ReadNext());
     const c_WzDbDateTime* d = select->GetDateTime(1);
     EXPECT_EQ(e[0], d->GetYear()) << select->GetStringU8(1);
+    EXPECT_EQ(e[0] < 0, select->IsNull(1)) << select->GetStringU8(1);
     if (e[0] > 0)
     {
       EXPECT_EQ(e[1], d->GetMonth());
@@ -657,14 +659,16 @@ TEST(c_WzShpStatement, BadFilesEndCleanly)
          const uint16_t size = 60000;
          Patch(s.Side(".dbf"), 10, &size, 2);
        }, 0, 10},
+      // A DBF that cannot be opened fails the description (the connection
+      // says why) rather than lose its columns.
       {"DBF record size smaller than its fields", [](const c_ShpSet& s) {
          const uint16_t size = 3;
          Patch(s.Side(".dbf"), 10, &size, 2);
-       }, 0, 10},
+       }, -1, -1},
       {"DBF header length beyond the file", [](const c_ShpSet& s) {
          const uint16_t size = 65000;
          Patch(s.Side(".dbf"), 8, &size, 2);
-       }, 0, 10},
+       }, -1, -1},
       {"DBF cut after its header", [](const c_ShpSet& s) {
          std::string c = shptest::ReadFile(s.Side(".dbf"));
          shptest::WriteFile(s.Side(".dbf"), c.substr(0, 200));

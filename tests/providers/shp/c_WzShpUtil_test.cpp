@@ -45,7 +45,7 @@ TEST(c_WzShpUtil, GetDbfFieldDataTypeGivesTheFieldOfAValueType)
     int width, decimals;
   } cases[] = {
       {c_WzDbValue::e_DateTime, true, U::e_DbfDate, 8, 0},
-      {c_WzDbValue::e_Double, true, U::e_DbfDouble, 22, 4},
+      {c_WzDbValue::e_Double, true, U::e_DbfDouble, 24, 15},
       {c_WzDbValue::e_Int64, true, U::e_DbfInteger, 20, 0},
       {c_WzDbValue::e_StringU8, true, U::e_DbfString, 255, 0},
       {c_WzDbValue::e_StringU16, true, U::e_DbfString, 255, 0},
@@ -111,7 +111,7 @@ TEST(c_WzShpUtil, GetShpGeomTypeFollowsKindsAndOrdinates)
   EXPECT_EQ(U::e_ShpNull, U::GetShpGeomType(nullptr));
 }
 
-TEST(c_WzShpUtil, AddDbfFieldsToWzClassSkipsNamesTheClassHas)
+TEST(c_WzShpUtil, AddDbfFieldsToWzClassDerivesNamesTheClassHas)
 {
   shptest::c_TempDir dir;
   DBFHandle dbf = DBFCreate(dir.File("t.dbf").c_str());
@@ -122,13 +122,14 @@ TEST(c_WzShpUtil, AddDbfFieldsToWzClassSkipsNamesTheClassHas)
   DBFAddField(dbf, "name", FTString, 20, 0);
   c_WzDbClassDefinition def;
   def.AddPropDefintion(new c_WzDbProperty("GEOMETRY", c_WzDbValue::e_Geometry, 0, 0), false);
-  EXPECT_EQ(2, U::AddDbfFieldsToWzClass(dbf, &def));
-  ASSERT_EQ(3, def.GetProperties()->GetCount());
-  EXPECT_EQ("NAME", def.GetProperties()->Get(1)->GetPropNameU8());
+  EXPECT_EQ(4, U::AddDbfFieldsToWzClass(dbf, &def));
+  ASSERT_EQ(5, def.GetProperties()->GetCount());
+  const char* names[] = {"GEOMETRY", "NAME", "GEOMETRY_2", "VALUE", "name_2"};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(names[i], def.GetProperties()->Get(i)->GetPropNameU8());
   EXPECT_EQ(c_WzDbValue::e_StringU8, def.GetProperties()->Get(1)->GetValueType());
   EXPECT_TRUE(def.GetProperties()->Get(1)->IsNullable());
-  EXPECT_EQ("VALUE", def.GetProperties()->Get(2)->GetPropNameU8());
-  EXPECT_EQ(c_WzDbValue::e_Double, def.GetProperties()->Get(2)->GetValueType());
+  EXPECT_EQ(c_WzDbValue::e_Double, def.GetProperties()->Get(3)->GetValueType());
   DBFClose(dbf);
 }
 }  // namespace
