@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry_table.h"
-#include "ogr_test_util.h"
+#include "copy_test_util.h"
 #include "temp_dir.h"
 #include "test_statement.h"
 #include "wz_test_util.h"
@@ -218,36 +218,6 @@ void ExpectSameRows(const std::string& a, const std::string& b, double tolerance
   }
 }
 
-// OGR's feature count of the set; fails the test on any message of OGR.
-long OgrCount(const std::string& path)
-{
-  std::vector<std::string> messages;
-  CPLPushErrorHandlerEx(
-      [](CPLErr level, CPLErrorNum, const char* text) {
-        if (level >= CE_Warning)
-          static_cast<std::vector<std::string>*>(CPLGetErrorHandlerUserData())
-              ->push_back(text ? text : "");
-      },
-      &messages);
-  GDALDatasetH ds = wztest::OgrOpen(path, false);
-  long count = -1;
-  if (ds)
-  {
-    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
-    count = 0;
-    while (OGRFeatureH f = OGR_L_GetNextFeature(layer))
-    {
-      ++count;
-      OGR_F_Destroy(f);
-    }
-    GDALClose(ds);
-  }
-  CPLPopErrorHandler();
-  for (const std::string& m : messages)
-    ADD_FAILURE() << "OGR: " << m;
-  return count;
-}
-
 const char* const kWgs84 = "+proj=longlat +datum=WGS84 +no_defs";
 const char* const kWebMercator = "EPSG:3857";
 }  // namespace
@@ -264,7 +234,7 @@ TEST(c_WzDbCopy2_Shp, CopiesAGeneratedSetValueByValue)
   EXPECT_EQ(500, run.inserted);
   EXPECT_EQ(0, run.refused) << run.firstError;
   ExpectSameRows(source, dir.File("copy.shp"), 0);
-  EXPECT_EQ(500, OgrCount(dir.File("copy.shp")));
+  EXPECT_EQ(500, wztest::OgrFeatureCount(dir.File("copy.shp")));
 }
 
 TEST(c_WzDbCopy2_Shp, ReprojectsThereAndBack)
@@ -314,7 +284,7 @@ TEST(c_WzDbCopy2_Shp, ConvertsRealDbfTextsToUtf8)
   // Against the core's own converter over the stored bytes.
   c_WzCodePageConversion toUtf8(1251, 65001);
   ExpectSameRows(cp1251, dir.File("copy.shp"), 0, &toUtf8);
-  EXPECT_EQ(18, OgrCount(dir.File("copy.shp")));
+  EXPECT_EQ(18, wztest::OgrFeatureCount(dir.File("copy.shp")));
 }
 
 TEST(c_WzDbCopy2_Shp, GeometryKindFilterFeedsAPolygonFile)
@@ -364,7 +334,7 @@ TEST(c_WzDbCopy2_Shp, GeometryKindFilterFeedsAPolygonFile)
   EXPECT_FALSE(desc.m_FirstErrMessage.empty());
   EXPECT_NE(0, desc.m_FirstErrCode);
   dest.Close();
-  EXPECT_EQ(5, OgrCount(dir.File("areas.shp")));
+  EXPECT_EQ(5, wztest::OgrFeatureCount(dir.File("areas.shp")));
 }
 
 TEST(c_WzDbCopy2_Shp, ACancelledCopyLeavesTheRowsBeforeTheCancel)
@@ -385,7 +355,7 @@ TEST(c_WzDbCopy2_Shp, ACancelledCopyLeavesTheRowsBeforeTheCancel)
     EXPECT_EQ(n, run.read);
     EXPECT_EQ(n, run.inserted);
     EXPECT_EQ(n + 1, run.taken);
-    EXPECT_EQ(n, OgrCount(target));
+    EXPECT_EQ(n, wztest::OgrFeatureCount(target));
     ExpectSameRows(target, source, 0, nullptr, true);  // the rows equal the first source rows
   }
 }
