@@ -299,6 +299,14 @@ public:
     m_Last = now;
     const double seconds = std::chrono::duration<double>(now - m_Start).count();
     const double rate = seconds > 0 ? rows / seconds : 0;
+    if (last)
+    {
+      // The closing line replaces the bar.
+      std::fprintf(stderr, "%swzdb copy: %lld rows read in %.1f s (%.0f rows/s)\n",
+                   m_Tty ? "\r\033[K" : "", rows, seconds, rate);
+      std::fflush(stderr);
+      return;
+    }
     std::string eta;
     if (m_Total > 0 && rate > 0 && rows <= m_Total)
     {
@@ -320,8 +328,6 @@ public:
       std::fprintf(stderr, "\r%s%lld%s rows  %.0f rows/s%s%s\033[K", bar.c_str(), rows,
                    m_Total >= 0 ? (" of " + std::to_string(m_Total)).c_str() : "", rate,
                    eta.empty() ? "" : "  about ", eta.c_str());
-      if (last)
-        std::fprintf(stderr, "\n");
     }
     else
       std::fprintf(stderr, "wzdb copy: %lld%s rows read, %.0f rows/s%s%s\n", rows,
