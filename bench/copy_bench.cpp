@@ -9,7 +9,10 @@
 //   - peak memory of our copy of 1,000,000 against 10,000 points, each in a
 //     fresh process.
 // Every copy is checked: the row count of the result equals the source's.
-// Prints rows per second and the ratios. Usage: copy_bench [work-folder]
+// Our destination gets the fields GDAL writes (the source's layout, which
+// GDAL reads from the DBF header); one more run shows a destination made
+// from the source's description, whose text fields are 255 wide. Prints rows
+// per second, the DBF bytes written and the ratios. Usage: copy_bench [work-folder]
 // (default: a new folder under /tmp, removed at the end).
 #include <wzdb/exchange/c_WzDbCopy2.h>
 #include <wzdb/frame/c_WzDb.h>
@@ -40,6 +43,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -82,11 +86,10 @@ std::string EsriWkt(int epsg)
 
 // --- Generated inputs (geographic coordinates, WGS 84) -----------------------
 
-// `count` points (or hexagons) with NAME, CODE, VALUE, DAY, CLASS, written
-// through the provider.
-void Generate(const std::string& path, long count, bool polygons, const std::string& prj)
+// The table of the generated sets: NAME C16, CODE N20, VALUE N24.15, DAY D,
+// CLASS C8.
+c_WzDbClassDefinition Layout(bool polygons)
 {
-  c_WzDbConnectionScope conn(c_WzDb::Shp_OpenFile(path.c_str(), false, prj.c_str()));
   c_WzDbClassDefinition def = wztest::GeometryTable(
       "t", polygons ? c_WzDbProperty::e_GeomSurface : c_WzDbProperty::e_GeomPoint);
   def.AddPropDefintion(new c_WzDbProperty("NAME", c_WzDbValue::e_StringU8, 16, 0), false);
@@ -94,6 +97,15 @@ void Generate(const std::string& path, long count, bool polygons, const std::str
   def.AddPropDefintion(new c_WzDbProperty("VALUE", c_WzDbValue::e_Double, 0, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("DAY", c_WzDbValue::e_DateTime, 0, 0), false);
   def.AddPropDefintion(new c_WzDbProperty("CLASS", c_WzDbValue::e_StringU8, 8, 0), false);
+  return def;
+}
+
+// `count` points (or hexagons) in the layout above, written through the
+// provider.
+void Generate(const std::string& path, long count, bool polygons, const std::string& prj)
+{
+  c_WzDbConnectionScope conn(c_WzDb::Shp_OpenFile(path.c_str(), false, prj.c_str()));
+  c_WzDbClassDefinition def = Layout(polygons);
   if (!conn.f() || !conn->CreateTable(def))
   {
     std::fprintf(stderr, "cannot create %s\n", path.c_str());
@@ -139,10 +151,17 @@ void Generate(const std::string& path, long count, bool polygons, const std::str
 
 // --- The copies ---------------------------------------------------------------
 
-// Ours: the source's rows into a new set made from its definition, with the
-// geometries transformed to EPSG:3857 when `reproject`. Returns the rows
-// inserted.
-long CopyOurs(const std::string& from, const std::string& to, bool reproject)
+// How our destination's table is made.
+enum e_DestLayout
+{
+  e_SameFields,    // the fields GDAL writes too: those of the source's layout
+  e_FromDescribed  // the source's description, which carries no field widths
+};
+
+// Ours: the source's rows into a new set, with the geometries transformed to
+// EPSG:3857 when `reproject`. Returns the rows inserted.
+long CopyOurs(const std::string& from, const std::string& to, bool reproject,
+              e_DestLayout layout = e_SameFields)
 {
   c_WzDbConnectionScope source(c_WzDb::Shp_OpenFile(from.c_str(), true, nullptr));
   if (!source.f())
@@ -151,7 +170,9 @@ long CopyOurs(const std::string& from, const std::string& to, bool reproject)
   const std::string prj = reproject ? EsriWkt(3857) : std::string();
   c_WzDbConnectionScope dest(
       c_WzDb::Shp_OpenFile(to.c_str(), false, reproject ? prj.c_str() : nullptr));
-  c_WzDbClassDefinition def(*sourceDef);
+  const bool polygons =
+      sourceDef->GetDefaultGeometry()->GetAllowedSpecificGeomTypes() == c_WzDbProperty::e_GeomSurface;
+  c_WzDbClassDefinition def(layout == e_SameFields ? Layout(polygons) : *sourceDef);
   def.ClearPrimaryKey(true);  // the destination numbers its own records
   if (!reproject)
   {
@@ -252,17 +273,26 @@ struct s_Ratio
   s_Time ours, gdal;
 };
 
+long FileSize(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
 s_Ratio Compare(const char* label, const std::string& from, const std::string& work,
-                bool reproject, long expected, int repeat)
+                bool reproject, long expected, int repeat, e_DestLayout layout = e_SameFields)
 {
   const std::string ours = work + "/ours.shp";
   const std::string gdal = work + "/gdal.shp";
   long oursRows = 0, gdalRows = 0;
   s_Ratio t;
-  t.ours = BestTime(repeat, ours, [&] { return CopyOurs(from, ours, reproject); }, oursRows);
+  t.ours = BestTime(repeat, ours, [&] { return CopyOurs(from, ours, reproject, layout); },
+                    oursRows);
   const long oursBack = CountRows(ours);
+  const long oursDbf = FileSize(work + "/ours.dbf");
   t.gdal = BestTime(repeat, gdal, [&] { return CopyGdal(from, gdal, reproject); }, gdalRows);
   const long gdalBack = CountRows(gdal);
+  const long gdalDbf = FileSize(work + "/gdal.dbf");
   const bool ok = oursRows == expected && oursBack == expected && gdalRows == expected &&
                   gdalBack == expected;
   std::printf("%-42s ours %6.3f s cpu %6.3f s (%5.3f M rows/s)  GDAL %6.3f s cpu %6.3f s "
@@ -270,6 +300,7 @@ s_Ratio Compare(const char* label, const std::string& from, const std::string& w
               label, t.ours.wall, t.ours.cpu, expected / t.ours.cpu / 1e6, t.gdal.wall,
               t.gdal.cpu, expected / t.gdal.cpu / 1e6, t.gdal.wall / t.ours.wall,
               t.gdal.cpu / t.ours.cpu, ok ? "equal" : "DIFFER");
+  std::printf("%-42s DBF written: ours %ld bytes, GDAL %ld bytes\n", "", oursDbf, gdalDbf);
   if (!ok)
     std::printf("  rows: expected %ld, ours %ld (read back %ld), GDAL %ld (read back %ld)\n",
                 expected, oursRows, oursBack, gdalRows, gdalBack);
@@ -359,6 +390,10 @@ int main(int argc, char** argv)
       Compare("1,000,000 points, EPSG:4326 -> EPSG:3857", points, work, true, kPoints, 3);
   const s_Ratio d =
       Compare("100,000 polygons, EPSG:4326 -> EPSG:3857", polygons, work, true, kPolygons, 3);
+
+  std::printf("\nour destination made from the source's description (no field widths: text "
+              "fields 255 wide):\n");
+  Compare("1,000,000 points, 5 fields", points, work, false, kPoints, 3, e_FromDescribed);
 
   std::printf("\npeak memory of a reprojected copy, each alone in a fresh process:\n");
   for (const char* mode : {"--copy-only", "--gdal-only"})
