@@ -495,7 +495,11 @@ int WzdbCopy(int argc, char** argv)
   {
     c_InterruptScope interrupt;
     if (!c_WzDbCopy2::Copy_Prepare(desc, nullptr))
+    {
+      // Nothing was copied: the new, empty set goes again.
+      dest->DeleteTable(nullptr);
       return Fail("cannot copy: " + desc.m_FirstErrMessage);
+    }
     c_WzDbCopy2::Copy_Exec(desc, desc.GetCountToCopy());
     c_WzDbCopy2::Copy_Finish(desc);
   }

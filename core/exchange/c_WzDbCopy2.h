@@ -229,10 +229,15 @@ public:
   // to copy and Copy_Finish. False when the preparation failed.
   static bool Copy(c_CopyDesc& desc, const c_WzDbBindPropertyVector* extraBinds);
   // Builds the bind vector (the column pairs, or every destination column
-  // the source reader knows by name), attaches the transformation and the
-  // callback, appends `extraBinds` (may be null), creates and prepares the
-  // insert statement. False without source, destination connection or
-  // class, or when the connection makes no insert statement.
+  // the source reader knows by name; bindings of an earlier run are reused
+  // and look their source column up again), attaches the transformation and
+  // the callback, appends `extraBinds` (may be null), creates and prepares
+  // the insert statement, and resets the counters and the cancelled flag.
+  // False, with the reason in m_FirstErrMessage where there is one, without
+  // source, destination connection or class, when a coordinate system text
+  // cannot be read, when the transformation or the callback names a column
+  // pair that has no binding, or when the connection makes no insert
+  // statement.
   static bool Copy_Prepare(c_CopyDesc& desc, const c_WzDbBindPropertyVector* extraBinds);
   // Takes up to `count` rows (all when negative) from the source and inserts
   // those the filter accepts. Returns the rows taken (filtered, refused and
