@@ -359,3 +359,22 @@ TEST(c_WzDbCopy2_Shp, ACancelledCopyLeavesTheRowsBeforeTheCancel)
     ExpectSameRows(target, source, 0, nullptr, true);  // the rows equal the first source rows
   }
 }
+
+// A merge asks the destination to keep or update rows that exist; a
+// shapefile cannot, and says so for every row instead of appending them.
+TEST(c_WzDbCopy2_Shp, AMergeIntoAShapefileIsRefusedWithItsReason)
+{
+  wztest::c_ScratchDir dir;
+  const std::string source = dir.File("points.shp");
+  MakePointSet(source, 20, nullptr);
+  const s_Run run = CopySet(source, dir.File("merged.shp"), [](t_Desc& desc,
+                                                              const c_WzDbClassDefinition&) {
+    desc.SetMergeAction(t_Desc::e_MergeUpdate, "CODE");
+  });
+  ASSERT_TRUE(run.prepared);
+  EXPECT_EQ(20, run.read);
+  EXPECT_EQ(0, run.inserted);
+  EXPECT_EQ(20, run.refused);
+  EXPECT_NE(std::string::npos, run.firstError.find("CODE")) << run.firstError;
+  EXPECT_EQ(0, wztest::OgrFeatureCount(dir.File("merged.shp")));
+}
