@@ -1,5 +1,5 @@
-// Comparisons, null tests, like and intersect. Comparisons with a null side
-// are false (is / is not treat two nulls as equal); numbers compare as
+// Comparisons, null tests, like and intersect. Comparisons and pattern tests
+// with a null side are false (is / is not treat two nulls as equal); numbers compare as
 // integers when both are e_Int64, else as doubles; strings compare by code
 // unit after the right side is brought to the left side's encoding.
 #include <wzdb/expr/Node.h>
@@ -125,7 +125,11 @@ c_WzDbValue& BooleanNode::Compute()
   switch (m_Operator)
   {
   case e_Like:
-  case e_NotLike: result = Like(left, right) == (m_Operator == e_Like); break;
+  case e_NotLike:
+    // A null text matches no pattern and fails no pattern: like every
+    // comparison with null, both tests give 0.
+    result = !leftNull && !rightNull && Like(left, right) == (m_Operator == e_Like);
+    break;
   case e_Intersect: result = Intersect(left, right); break;
   case e_Is:
   case e_IsNot:
@@ -176,8 +180,8 @@ bool BooleanNode::Compare(const c_WzDbValue& left, const c_WzDbValue& right)
   return Holds(CompareUnits(TextU16(left), r), m_Operator);
 }
 
-// Both sides must be strings (null included in the refusal); they are
-// matched as code points, the pattern read again only when it changed.
+// Both sides must be strings (nulls never get here); they are matched as
+// code points, the pattern read again only when it changed.
 bool BooleanNode::Like(const c_WzDbValue& left, const c_WzDbValue& right)
 {
   if (!IsString(left) || !IsString(right))

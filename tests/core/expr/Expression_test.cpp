@@ -324,11 +324,35 @@ TEST(Expression, LikeMatchesCodePoints)
     EXPECT_TRUE(IsInt(calc.expression.Evaluate(), expected ? 1 : 0)) << p;
   }
 
-  for (const char* text : {"1 like '1'", "'1' like 1", "nothing like 'a'", "'a' not like nothing"})
+  for (const char* text : {"1 like '1'", "'1' like 1", "1 not like 'a'"})
   {
     calc.expression.Parse(text);
     EXPECT_TRUE(Raises([&] { calc.expression.Evaluate(); }, Failure(17))) << text;
   }
+}
+
+TEST(Expression, LikeWithANullSideGivesZero)
+{
+  // As every comparison with null: neither like nor not like holds, so a
+  // filter such as Name like 'B%' passes over rows without a name instead of
+  // failing the whole scan.
+  exprtest::c_Calc calc;
+  calc.Set("t", Text("abc"));
+  calc.Set("w", Wide(L"abc"));
+  const struct
+  {
+    const char* text;
+    long long result;
+  } cases[] = {
+      {"nothing like 'a%'", 0},      {"nothing not like 'a%'", 0},
+      {"'abc' like nothing", 0},     {"'abc' not like nothing", 0},
+      {"nothing like nothing", 0},   {"w not like nothing", 0},
+      {"nothing like 5", 0},         {"not (nothing like 'a%')", 1},
+      {"nothing is not null and nothing like 'a%'", 0},
+      {"t like 'a%' or nothing like 'a%'", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(IsInt(calc.Eval(c.text), c.result)) << c.text;
 }
 
 TEST(Expression, IntersectTakesGeometriesAndWkt)

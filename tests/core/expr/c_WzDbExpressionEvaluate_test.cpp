@@ -203,6 +203,17 @@ TEST_F(c_WzDbExpressionEvaluateTest, ComparisonFiltersAndNulls)
     EXPECT_EQ(FilterAll(c.filter), c.answers) << c.filter;
 }
 
+TEST_F(c_WzDbExpressionEvaluateTest, PatternsPassOverNullTexts)
+{
+  // Row 5 has no Code: neither test holds there, and the scan goes on.
+  EXPECT_EQ(FilterAll("Code like 'N%'"),
+            (std::vector<bool>{true, false, false, false, false, true, false}));
+  EXPECT_EQ(FilterAll("Code not like 'N%'"),
+            (std::vector<bool>{false, true, true, true, false, false, true}));
+  EXPECT_EQ(FilterAll("Code is not null and Code like 'G%'"),
+            (std::vector<bool>{false, false, true, false, false, false, true}));
+}
+
 TEST_F(c_WzDbExpressionEvaluateTest, FilterTruthIsANonZeroInteger)
 {
   // An integer column alone is true where it is non-zero; a double column is
