@@ -227,7 +227,9 @@ void Parser::AddNumber(const std::string& text, size_t& pos)
 }
 
 // '...' with \\, \t and \n; any other backslash stays and the character after
-// it is read normally, so \' ends the literal.
+// it is read normally, so \' ends the literal. Two quotes in a row stand for
+// one quote in the text ('O''Brien'), as in SQL; no text that parsed before
+// reads differently, since two literals side by side were always an error.
 void Parser::AddTextLiteral(const std::string& text, size_t& pos)
 {
   const size_t start = pos++;
@@ -239,7 +241,15 @@ void Parser::AddTextLiteral(const std::string& text, size_t& pos)
       throw UnknownTokenException(n, n);
     char c = text[pos];
     if (c == '\'')
+    {
+      if (pos + 1 < n && text[pos + 1] == '\'')
+      {
+        literal += '\'';
+        pos += 2;
+        continue;
+      }
       break;
+    }
     if (c == '\\' && pos + 1 < n)
     {
       char next = text[pos + 1];

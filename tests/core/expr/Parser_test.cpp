@@ -175,6 +175,13 @@ TEST(Parser, TextLiteralsAndBackslashes)
       {"'a\\'", "a\\"},  // \' ends the literal
       {"'#no comment'", "#no comment"},
       {"'\xC3\xA9t\xC3\xA9'", "\xC3\xA9t\xC3\xA9"},
+      // Two quotes in a row stand for one quote in the text.
+      {"'O''Brien'", "O'Brien"},
+      {"''''", "'"},
+      {"'a'''", "a'"},
+      {"''''''", "''"},
+      {"'''a'", "'a"},
+      {"'a\\'''", "a\\'"},
   };
   for (const auto& c : cases)
   {
@@ -209,6 +216,18 @@ TEST(Parser, TokenizingFailures)
   EXPECT_TRUE(Raises([&] { p.Tokenize("'abc\\"); }, Failure(11, 5, 5)));
   EXPECT_TRUE(Raises([&] { p.Tokenize(std::string("a\0b", 3)); }, Failure(11, 1, 1)));
   EXPECT_TRUE(Raises([&] { p.Tokenize("\xC3\xA9"); }, Failure(11, 0, 0)));
+  // A doubled quote does not end the text, so the literal is still open.
+  EXPECT_TRUE(Raises([&] { p.Tokenize("x = 'it''"); }, Failure(11, 9, 9)));
+}
+
+TEST(Parser, QuotesSideBySideAreOneLiteralAndBlanksSeparateLiterals)
+{
+  EXPECT_EQ("28:'a'b'", Kinds("'a''b'"));
+  EXPECT_EQ("28:'a' 28:'b'", Kinds("'a' 'b'"));
+  exprtest::c_Calc calc;
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("'a' 'b'"); }, Failure(15, 4, 6)));
+  EXPECT_TRUE(exprtest::IsInt(calc.Eval("'O''Brien' like 'O''%'"), 1));
+  EXPECT_TRUE(exprtest::IsInt(calc.Eval("Concat('it''s', ' ', 'fine') = 'it''s fine'"), 1));
 }
 
 TEST(Parser, PrecedenceAndGrouping)
