@@ -1,5 +1,7 @@
 // Comparisons, null tests, like and intersect. Comparisons and pattern tests
-// with a null side are false (is / is not treat two nulls as equal); numbers compare as
+// with a null side are false (is / is not treat two nulls as equal);
+// date-times compare with each other and with texts that read as dates or
+// times; numbers compare as
 // integers when both are e_Int64, else as doubles; strings compare by code
 // unit after the right side is brought to the left side's encoding.
 #include <wzdb/expr/Node.h>
@@ -9,6 +11,7 @@
 #include <wzdb/geometry/c_WzDbGeometry.h>
 #include <wzdb/platform/WzUnicode.h>
 
+#include "internal/DateTimeOrder.h"
 #include "internal/LikePattern.h"
 #include "internal/Operand.h"
 
@@ -80,6 +83,11 @@ struct BooleanNode::s_Scratch
   std::string patternSource;
   bool patternSet = false;
   c_LikePattern pattern;
+  // The text last compared with a date-time, and what it read as.
+  std::string dateSource;
+  bool dateRead = false;
+  bool dateValid = false;
+  s_DateTimeKey dateKey;
   struct s_Shape
   {
     std::string wkt;
@@ -153,6 +161,8 @@ bool BooleanNode::Compare(const c_WzDbValue& left, const c_WzDbValue& right)
   if ((lt == c_WzDbValue::e_Int64 || lt == c_WzDbValue::e_Double) &&
       (rt == c_WzDbValue::e_Int64 || rt == c_WzDbValue::e_Double))
     return HoldsNumbers<double>(NumberOf(left), NumberOf(right), m_Operator);
+  if (lt == c_WzDbValue::e_DateTime || rt == c_WzDbValue::e_DateTime)
+    return Holds(CompareDateTimes(left, right), m_Operator);
   if (!IsString(left) || !IsString(right))
     throw InvalidValueTypeException();
   if (!m_Scratch)
@@ -178,6 +188,52 @@ bool BooleanNode::Compare(const c_WzDbValue& left, const c_WzDbValue& right)
     r = m_Scratch->wide;
   }
   return Holds(CompareUnits(TextU16(left), r), m_Operator);
+}
+
+// Two date-times, or a date-time and a text that reads as one (read again
+// only when it changed); anything else cannot be compared with a date-time.
+int BooleanNode::CompareDateTimes(const c_WzDbValue& left, const c_WzDbValue& right)
+{
+  s_DateTimeKey keys[2];
+  const c_WzDbValue* sides[2] = {&left, &right};
+  for (int i = 0; i < 2; ++i)
+  {
+    const c_WzDbValue& v = *sides[i];
+    if (v.GetValueType() == c_WzDbValue::e_DateTime)
+    {
+      if (!DateTimeKeyOf(v.GetDateTime(), keys[i]))
+        throw InvalidValueTypeException();
+      continue;
+    }
+    if (!IsString(v))
+      throw InvalidValueTypeException();
+    if (!m_Scratch)
+      m_Scratch.reset(new s_Scratch);
+    s_Scratch& s = *m_Scratch;
+    std::string_view text;
+    if (v.GetValueType() == c_WzDbValue::e_StringU8)
+      text = TextU8(v);
+    else
+    {
+      std::wstring_view w = TextU16(v);
+      s.text.clear();
+      WzAppendWideAsUtf8(s.text, w.data(), w.size());
+      text = s.text;
+    }
+    if (!s.dateRead || text != s.dateSource)
+    {
+      s.dateSource.assign(text.data(), text.size());
+      s.dateValid = ReadDateTimeText(s.dateSource, s.dateKey);
+      s.dateRead = true;
+    }
+    if (!s.dateValid)
+      throw InvalidValueTypeException();
+    keys[i] = s.dateKey;
+  }
+  int order = 0;
+  if (!OrderDateTimes(keys[0], keys[1], order))
+    throw InvalidValueTypeException();
+  return order;
 }
 
 // Both sides must be strings (nulls never get here); they are matched as

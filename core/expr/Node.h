@@ -153,7 +153,10 @@ public:
 };
 
 // A comparison, null test, pattern match or intersection test; gives e_Int64
-// 0 or 1.
+// 0 or 1. Numbers compare with numbers, texts with texts, and date-times with
+// date-times and with texts that read as a date, a time of day or both
+// ("2000-01-31", "31.01.2000", "10:30:15", "2000-01-31T10:30"); a date alone
+// stands for the start of its day.
 class WZDB_API BooleanNode : public BinaryNode
 {
 public:
@@ -185,6 +188,7 @@ private:
   struct s_Scratch;
 
   bool Compare(const c_WzDbValue& left, const c_WzDbValue& right);
+  int CompareDateTimes(const c_WzDbValue& left, const c_WzDbValue& right);
   bool Like(const c_WzDbValue& left, const c_WzDbValue& right);
   bool Intersect(const c_WzDbValue& left, const c_WzDbValue& right);
 

@@ -258,11 +258,89 @@ TEST(Expression, StringsCompareByCodeUnitInEitherEncoding)
     calc.expression.Parse(text);
     EXPECT_TRUE(Raises([&] { calc.expression.Evaluate(); }, Failure(17))) << text;
   }
+}
+
+TEST(Expression, DateTimesCompareWithEachOtherAndWithDateTexts)
+{
+  exprtest::c_Calc calc;
+  auto set = [&calc](const char* name, const c_WzDbDateTime& dt) {
+    c_WzDbValue v;
+    v.SetDateTime(&dt);
+    calc.Set(name, v);
+  };
+  set("day", c_WzDbDateTime(static_cast<short>(2000), 1, 1));
+  set("moment", c_WzDbDateTime(static_cast<short>(2001), 6, 15, 10, 30, 12.3f));
+  set("clock", c_WzDbDateTime(10, 30, 0.0f));
+  set("unset", c_WzDbDateTime());
   c_WzDbValue when;
   when.SetDateTime_Now();
   calc.Set("when", when);
-  calc.expression.Parse("when = when");
-  EXPECT_TRUE(Raises([&] { calc.expression.Evaluate(); }, Failure(17)));
+  calc.Set("wide", Wide(L"2001-06-15"));
+
+  const struct
+  {
+    const char* text;
+    long long value;
+  } cases[] = {
+      {"moment > day", 1},
+      {"day < moment", 1},
+      {"when = when", 1},
+      {"moment <> moment", 0},
+      {"day is day", 1},
+      {"day is not moment", 1},
+      // Texts in the ISO and the dotted form, with or without a time.
+      {"day = '2000-01-01'", 1},
+      {"day = '01.01.2000'", 1},
+      {"day = ' 2000-1-1 '", 1},
+      {"moment >= '2000-01-01'", 1},
+      {"moment < '2001-06-15'", 0},
+      {"moment = '2001-06-15 10:30:12.3'", 1},
+      {"moment = '2001-06-15T10:30:12.3'", 1},
+      {"moment = '15.06.2001  10:30:12.3'", 1},
+      {"moment > '15.06.2001 10:30'", 1},
+      {"moment < '2001-06-15 10:30:12.31'", 1},
+      {"'2000-01-01' < moment", 1},
+      {"moment > wide", 1},
+      // A date alone stands for the start of its day.
+      {"day = '2000-01-01 00:00'", 1},
+      {"day < '2000-01-01 00:00:01'", 1},
+      // Times of day compare with times of day.
+      {"clock = '10:30'", 1},
+      {"clock < '10:30:00.5'", 1},
+      {"clock > '9:59:59'", 1},
+      // Null sides give 0, as in every comparison.
+      {"day = nothing", 0},
+      {"nothing < '2000-01-01'", 0},
+      {"day is nothing", 0},
+      // Two texts still compare as texts.
+      {"'2000-01-02' > '2000-1-10'", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(IsInt(calc.Eval(c.text), c.value)) << c.text;
+
+  // Texts that are no date or time, a date against a time of day, numbers,
+  // and a date-time that holds neither are refused.
+  for (const char* text :
+       {"day = 'yesterday'", "day = '2000-13-01'", "day = '2000-01-01x'", "day = '2000-01-01 25:00'",
+        "day < '2000-01'", "day = '10:61'", "day < 5", "day = clock", "clock = '2000-01-01'",
+        "unset = day", "moment = '2001-06-15 10:30:'"})
+  {
+    calc.expression.Parse(text);
+    EXPECT_TRUE(Raises([&] { calc.expression.Evaluate(); }, Failure(17))) << text;
+  }
+
+  // The text is read once and again only when it changes.
+  calc.expression.Parse("moment > limit");
+  const struct
+  {
+    const char* limit;
+    long long after;
+  } limits[] = {{"2001-06-15", 1}, {"2001-06-16", 0}, {"15.06.2001 10:30:13", 0}, {"10.06.2001", 1}};
+  for (const auto& l : limits)
+  {
+    calc.Set("limit", Text(l.limit));
+    EXPECT_TRUE(IsInt(calc.expression.Evaluate(), l.after)) << l.limit;
+  }
 }
 
 TEST(Expression, LikeMatchesCodePoints)

@@ -214,6 +214,39 @@ TEST_F(c_WzDbExpressionEvaluateTest, PatternsPassOverNullTexts)
             (std::vector<bool>{false, false, true, false, false, false, true}));
 }
 
+TEST(c_WzDbExpressionEvaluate, DateColumnsCompareWithDateTexts)
+{
+  c_TestStatement reader(nullptr, c_WzDbStatement::e_Select, nullptr);
+  reader.AddColumn("FOUNDED", c_WzDbValue::e_DateTime);
+  const c_WzDbDateTime days[] = {c_WzDbDateTime(static_cast<short>(1999), 12, 31),
+                                 c_WzDbDateTime(static_cast<short>(2000), 1, 1),
+                                 c_WzDbDateTime(static_cast<short>(2012), 7, 4, 9, 15, 0.0f)};
+  for (const c_WzDbDateTime& day : days)
+    reader.AddRow()[0].SetDateTime(&day);
+  reader.AddRow();  // no date
+  const struct
+  {
+    const char* filter;
+    std::vector<bool> answers;
+  } cases[] = {
+      {"FOUNDED >= '2000-01-01'", {false, true, true, false}},
+      {"FOUNDED < '01.01.2000'", {true, false, false, false}},
+      {"FOUNDED = '2012-07-04 09:15'", {false, false, true, false}},
+      {"FOUNDED > '2012-07-04' and FOUNDED < '2012-07-05'", {false, false, true, false}},
+      {"FOUNDED is null or FOUNDED = '1999-12-31'", {true, false, false, true}},
+  };
+  for (const auto& c : cases)
+  {
+    c_WzDbExpressionEvaluate evaluate(c.filter, &reader);
+    ASSERT_TRUE(evaluate.ParseExpression(nullptr)) << c.filter;
+    std::vector<bool> answers;
+    ASSERT_EQ(reader.Execute(), e_Row);
+    while (reader.ReadNext())
+      answers.push_back(evaluate.EvaulateFilter());
+    EXPECT_EQ(answers, c.answers) << c.filter;
+  }
+}
+
 TEST_F(c_WzDbExpressionEvaluateTest, FilterTruthIsANonZeroInteger)
 {
   // An integer column alone is true where it is non-zero; a double column is
