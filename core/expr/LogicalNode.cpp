@@ -17,6 +17,8 @@ LogicalNode::~LogicalNode() = default;
 
 c_WzDbValue& LogicalNode::Compute()
 {
+  if (!m_Chain.empty())
+    return ComputeRightRun();
   bool right = TruthOf(m_Right->Evaluate());
   bool result;
   if (m_Operator == e_Not)
@@ -27,6 +29,25 @@ c_WzDbValue& LogicalNode::Compute()
     result = m_Operator == e_And ? (left && right) : (left || right);
   }
   m_Value.SetInt64(result ? 1 : 0);
+  return m_Value;
+}
+
+c_WzDbValue& LogicalNode::ComputeRightRun()
+{
+  // As the nested nodes would: each node's abort test on the way down, then
+  // the innermost right operand, then the left operands from the inside out.
+  for (size_t i = 0; i < m_Chain.size(); ++i)
+    m_Expression->TestAbort(false);
+  const bool isAnd = m_Operator == e_And;
+  LogicalNode* innermost = static_cast<LogicalNode*>(m_Chain.back());
+  bool right = TruthOf(innermost->m_Right->Evaluate());
+  for (size_t i = m_Chain.size() + 1; i-- > 0;)
+  {
+    LogicalNode* node = i == 0 ? this : static_cast<LogicalNode*>(m_Chain[i - 1]);
+    const bool left = TruthOf(node->m_Left->Evaluate());
+    right = isAnd ? (left && right) : (left || right);
+    node->m_Value.SetInt64(right ? 1 : 0);
+  }
   return m_Value;
 }
 

@@ -131,7 +131,42 @@ void NegateNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, st
 // --- BinaryNode
 
 BinaryNode::BinaryNode(Expression* expression) : Node(expression) {}
-BinaryNode::~BinaryNode() = default;
+
+BinaryNode::~BinaryNode()
+{
+  if (m_Chain.empty())
+    return;
+  // The nodes of a run are taken off their links one by one and freed in a
+  // loop, each holding only its own operands by then, so freeing a run of
+  // any length needs no deep recursion.
+  std::vector<std::unique_ptr<Node>> run;
+  run.reserve(m_Chain.size());
+  BinaryNode* parent = this;
+  for (BinaryNode* next : m_Chain)
+  {
+    std::unique_ptr<Node>& link = parent->m_Left.get() == next ? parent->m_Left : parent->m_Right;
+    run.emplace_back(link.release());
+    parent = next;
+  }
+}
+
+c_WzDbValue& BinaryNode::Combine(const c_WzDbValue&)
+{
+  return m_Value;
+}
+
+c_WzDbValue& BinaryNode::ComputeLeftRun()
+{
+  // The nested evaluation would run the abort test of every node of the run
+  // on its way down before any operand; so does this loop.
+  for (size_t i = 0; i < m_Chain.size(); ++i)
+    m_Expression->TestAbort(false);
+  BinaryNode* innermost = m_Chain.back();
+  const c_WzDbValue* value = &innermost->m_Left->Evaluate();
+  for (size_t i = m_Chain.size(); i-- > 0;)
+    value = &m_Chain[i]->Combine(*value);
+  return Combine(*value);
+}
 
 void BinaryNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, std::int64_t split)
 {

@@ -16,6 +16,11 @@ struct Parser::s_RangeScan
   bool semicolon = false;
   std::int64_t firstOr = -1;
   std::int64_t firstAnd = -1;
+  // How many of each operator of a run stand at depth 0 (+ and - infix only).
+  std::int64_t orCount = 0;
+  std::int64_t andCount = 0;
+  std::int64_t addSubCount = 0;
+  std::int64_t mulDivCount = 0;
   std::int64_t firstNot = -1;
   std::int64_t firstEqual = -1;
   std::int64_t lastComparison = -1;
@@ -192,10 +197,12 @@ void Parser::ScanRange(std::int64_t first, std::int64_t last, s_RangeScan& scan)
     case Token::e_Or:
       if (scan.firstOr < 0)
         scan.firstOr = i;
+      ++scan.orCount;
       break;
     case Token::e_And:
       if (scan.firstAnd < 0)
         scan.firstAnd = i;
+      ++scan.andCount;
       break;
     case Token::e_Not:
       if (scan.firstNot < 0)
@@ -214,10 +221,16 @@ void Parser::ScanRange(std::int64_t first, std::int64_t last, s_RangeScan& scan)
           scan.firstSign = i;
       }
       else
+      {
         scan.lastAddSub = i;
+        ++scan.addSubCount;
+      }
       break;
     case Token::e_Times:
-    case Token::e_Divide: scan.lastMulDiv = i; break;
+    case Token::e_Divide:
+      scan.lastMulDiv = i;
+      ++scan.mulDivCount;
+      break;
     case Token::e_Power: scan.lastPower = i; break;
     case Token::e_NotEqual:
     case Token::e_Less:
@@ -250,9 +263,17 @@ std::unique_ptr<Node> Parser::ParseRange(std::int64_t first, std::int64_t last)
     if (scan.semicolon)
       return Build<MultiNode>(*this, first, last, 0);
     if (scan.firstOr >= 0)
+    {
+      if (scan.orCount > 1)
+        return ParseRightRun(first, last, Token::e_Or);
       return Build<LogicalNode>(*this, first, last, scan.firstOr, LogicalNode::e_Or);
+    }
     if (scan.firstAnd >= 0)
+    {
+      if (scan.andCount > 1)
+        return ParseRightRun(first, last, Token::e_And);
       return Build<LogicalNode>(*this, first, last, scan.firstAnd, LogicalNode::e_And);
+    }
     if (scan.firstNot >= 0)
       return Build<LogicalNode>(*this, first, last, scan.firstNot, LogicalNode::e_Not);
     if (scan.firstEqual >= 0)
@@ -260,6 +281,13 @@ std::unique_ptr<Node> Parser::ParseRange(std::int64_t first, std::int64_t last)
     if (scan.lastComparison >= 0)
       return Build<BooleanNode>(*this, first, last, scan.lastComparison,
                                 ComparisonOperator(GetToken(scan.lastComparison).GetKind()));
+    if (scan.addSubCount > 1 || scan.mulDivCount > 1)
+    {
+      if (scan.addSubCount > 1)
+        return ParseLeftRun(first, last, true);
+      if (scan.lastAddSub < 0)
+        return ParseLeftRun(first, last, false);
+    }
     if (scan.lastAddSub >= 0)
     {
       if (GetToken(scan.lastAddSub).GetKind() == Token::e_Plus)
@@ -308,6 +336,107 @@ std::unique_ptr<Node> Parser::ParseRange(std::int64_t first, std::int64_t last)
       return Build<VariableNode>(*this, first, last, 0);
     return Build<ValueNode>(*this, first, last, 0);
   }
+}
+
+// The positions of the run's operators at depth 0 of the range: and / or
+// (`kind`), or the infix + and - (`kind` e_Plus), or * and / (e_Times).
+std::vector<std::int64_t> Parser::RunSplits(std::int64_t first, std::int64_t last,
+                                            Token::e_Kind kind) const
+{
+  std::vector<std::int64_t> splits;
+  for (std::int64_t i = first; i <= last; ++i)
+  {
+    const Token::e_Kind k = static_cast<Token::e_Kind>(m_Kinds[static_cast<size_t>(i)]);
+    if (k == Token::e_OpenParen)
+      i = GetMatchingParenthesis(i, last);
+    else if (kind == Token::e_Plus)
+    {
+      if ((k == Token::e_Plus || k == Token::e_Minus) && i != first &&
+          !FollowsSignableToken(static_cast<Token::e_Kind>(m_Kinds[static_cast<size_t>(i - 1)])))
+        splits.push_back(i);
+    }
+    else if (kind == Token::e_Times)
+    {
+      if (k == Token::e_Times || k == Token::e_Divide)
+        splits.push_back(i);
+    }
+    else if (k == kind)
+      splits.push_back(i);
+  }
+  return splits;
+}
+
+// a or b or c (and likewise and): the nodes the nested parse would make,
+// or(a, or(b, c)), with the same checks in the same order and so the same
+// errors, but made in a loop at one level of nesting.
+std::unique_ptr<Node> Parser::ParseRightRun(std::int64_t first, std::int64_t last,
+                                            Token::e_Kind kind)
+{
+  const std::vector<std::int64_t> splits = RunSplits(first, last, kind);
+  std::vector<std::unique_ptr<Node>> operands;
+  operands.reserve(splits.size() + 1);
+  std::int64_t start = first;
+  for (std::int64_t split : splits)
+  {
+    if (!(start < split && split < last))
+      ThrowSyntax(start, last);
+    operands.push_back(ParseRange(start, split - 1));
+    start = split + 1;
+  }
+  operands.push_back(ParseRange(start, last));
+
+  const LogicalNode::e_Operator op = kind == Token::e_Or ? LogicalNode::e_Or : LogicalNode::e_And;
+  std::unique_ptr<Node> below = std::move(operands.back());
+  std::vector<BinaryNode*> nodes(splits.size());
+  for (size_t j = splits.size(); j-- > 0;)
+  {
+    std::unique_ptr<BinaryNode> node(new LogicalNode(m_Expression, op));
+    node->m_Left = std::move(operands[j]);
+    node->m_Right = std::move(below);
+    nodes[j] = node.get();
+    below = std::move(node);
+  }
+  nodes[0]->m_Chain.assign(nodes.begin() + 1, nodes.end());
+  return below;
+}
+
+// a + b - c (and likewise * /): the nodes the nested parse would make,
+// -(+(a, b), c), with the same checks in the same order (every node's from
+// the outside in, then the operands from left to right), made in a loop at
+// one level of nesting.
+std::unique_ptr<Node> Parser::ParseLeftRun(std::int64_t first, std::int64_t last, bool addSub)
+{
+  const std::vector<std::int64_t> splits =
+      RunSplits(first, last, addSub ? Token::e_Plus : Token::e_Times);
+  for (size_t j = splits.size(); j-- > 0;)
+  {
+    const std::int64_t end = j + 1 < splits.size() ? splits[j + 1] - 1 : last;
+    if (!(first < splits[j] && splits[j] < end))
+      ThrowSyntax(first, end);
+  }
+  std::unique_ptr<Node> below = ParseRange(first, splits[0] - 1);
+  std::vector<BinaryNode*> nodes(splits.size());
+  for (size_t j = 0; j < splits.size(); ++j)
+  {
+    const std::int64_t end = j + 1 < splits.size() ? splits[j + 1] - 1 : last;
+    std::unique_ptr<Node> right = ParseRange(splits[j] + 1, end);
+    std::unique_ptr<BinaryNode> node;
+    switch (GetToken(splits[j]).GetKind())
+    {
+    case Token::e_Plus: node.reset(new AddNode(m_Expression)); break;
+    case Token::e_Minus: node.reset(new SubtractNode(m_Expression)); break;
+    case Token::e_Times: node.reset(new MultiplyNode(m_Expression)); break;
+    default: node.reset(new DivideNode(m_Expression)); break;
+    }
+    node->m_Left = std::move(below);
+    node->m_Right = std::move(right);
+    nodes[j] = node.get();
+    below = std::move(node);
+  }
+  // The top is the last node; its run lists the others from the top down.
+  BinaryNode* top = nodes.back();
+  top->m_Chain.assign(nodes.rbegin() + 1, nodes.rend());
+  return below;
 }
 
 // name ( ... ): the node comes from the function list and parses the

@@ -247,6 +247,18 @@ TEST(c_WzDbExpressionEvaluate, DateColumnsCompareWithDateTexts)
   }
 }
 
+TEST_F(c_WzDbExpressionEvaluateTest, GeneratedFiltersWithThousandsOfTerms)
+{
+  // Population = 1 or Population = 2 or ... or Population = 5000, as a
+  // program writes a list of wanted values.
+  std::string any;
+  for (int i = 1; i <= 5000; ++i)
+    any += (i > 1 ? " or " : "") + std::string("Population = ") + std::to_string(i);
+  EXPECT_EQ(FilterAll(any.c_str()), (std::vector<bool>{true, true, false, true, true, true, true}));
+  EXPECT_EQ(FilterAll(("Code is not null and (" + any + ")").c_str()),
+            (std::vector<bool>{true, true, false, true, false, true, true}));
+}
+
 TEST_F(c_WzDbExpressionEvaluateTest, FilterTruthIsANonZeroInteger)
 {
   // An integer column alone is true where it is non-zero; a double column is
