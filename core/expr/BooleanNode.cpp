@@ -58,6 +58,19 @@ bool Holds(int order, BooleanNode::e_Operator op)
   }
 }
 
+// A text for a message: in quotes, cut after 40 bytes.
+std::string Quoted(const std::string& text)
+{
+  return "'" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "'";
+}
+
+[[noreturn]] void Refuse(const std::string& description)
+{
+  InvalidValueTypeException e;
+  e.SetDescription(description);
+  throw e;
+}
+
 template <class T>
 bool HoldsNumbers(T a, T b, BooleanNode::e_Operator op)
 {
@@ -111,7 +124,7 @@ void BooleanNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, s
     return;
   }
   if (split <= first)
-    parser.ThrowSyntax(first, last);
+    parser.ThrowMissingOperand(first, last, split);
   // x is null 5: what follows the test belongs to nothing.
   if (split < last)
     parser.ThrowSyntax(split + 1, last);
@@ -164,7 +177,7 @@ bool BooleanNode::Compare(const c_WzDbValue& left, const c_WzDbValue& right)
   if (lt == c_WzDbValue::e_DateTime || rt == c_WzDbValue::e_DateTime)
     return Holds(CompareDateTimes(left, right), m_Operator);
   if (!IsString(left) || !IsString(right))
-    throw InvalidValueTypeException();
+    Refuse(std::string("cannot compare ") + TypeWords(left) + " with " + TypeWords(right));
   if (!m_Scratch)
     m_Scratch.reset(new s_Scratch);
   if (lt == c_WzDbValue::e_StringU8)
@@ -202,11 +215,11 @@ int BooleanNode::CompareDateTimes(const c_WzDbValue& left, const c_WzDbValue& ri
     if (v.GetValueType() == c_WzDbValue::e_DateTime)
     {
       if (!DateTimeKeyOf(v.GetDateTime(), keys[i]))
-        throw InvalidValueTypeException();
+        Refuse("a date-time that holds neither a date nor a time cannot be compared");
       continue;
     }
     if (!IsString(v))
-      throw InvalidValueTypeException();
+      Refuse(std::string("cannot compare ") + TypeWords(left) + " with " + TypeWords(right));
     if (!m_Scratch)
       m_Scratch.reset(new s_Scratch);
     s_Scratch& s = *m_Scratch;
@@ -227,12 +240,13 @@ int BooleanNode::CompareDateTimes(const c_WzDbValue& left, const c_WzDbValue& ri
       s.dateRead = true;
     }
     if (!s.dateValid)
-      throw InvalidValueTypeException();
+      Refuse("cannot compare a date-time with the text " + Quoted(s.dateSource) +
+             ", which is no date or time (2000-01-31, 31.01.2000, 10:30:15)");
     keys[i] = s.dateKey;
   }
   int order = 0;
   if (!OrderDateTimes(keys[0], keys[1], order))
-    throw InvalidValueTypeException();
+    Refuse("cannot compare a date with a bare time of day");
   return order;
 }
 
@@ -241,7 +255,8 @@ int BooleanNode::CompareDateTimes(const c_WzDbValue& left, const c_WzDbValue& ri
 bool BooleanNode::Like(const c_WzDbValue& left, const c_WzDbValue& right)
 {
   if (!IsString(left) || !IsString(right))
-    throw InvalidValueTypeException();
+    Refuse(std::string("like needs text on both sides, not ") +
+           TypeWords(IsString(left) ? right : left));
   if (!m_Scratch)
     m_Scratch.reset(new s_Scratch);
   s_Scratch& s = *m_Scratch;
@@ -286,7 +301,7 @@ bool BooleanNode::Intersect(const c_WzDbValue& left, const c_WzDbValue& right)
       continue;
     }
     if (!IsString(v))
-      throw InvalidValueTypeException();
+      Refuse(std::string("intersect needs geometries or WKT texts, not ") + TypeWords(v));
     if (!m_Scratch)
       m_Scratch.reset(new s_Scratch);
     s_Scratch::s_Shape& shape = m_Scratch->shapes[i];
@@ -306,7 +321,7 @@ bool BooleanNode::Intersect(const c_WzDbValue& left, const c_WzDbValue& right)
       shape.parsed = shape.geometry.ParseFromWkt(shape.wkt.c_str());
     }
     if (!shape.parsed)
-      throw InvalidValueTypeException();
+      Refuse("intersect cannot read the text " + Quoted(shape.wkt) + " as a geometry (WKT)");
     shapes[i] = &shape.geometry;
   }
   return shapes[0]->Intersect(*shapes[1]);

@@ -58,8 +58,10 @@ void LogicalNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, s
     BinaryNode::Parse(parser, first, last, split);
     return;
   }
-  if (split != first || first >= last)
+  if (split != first)
     parser.ThrowSyntax(first, last);
+  if (first >= last)
+    parser.ThrowMissingOperand(first, last, split);
   m_Right = parser.ParseRange(split + 1, last);
 }
 }  // namespace ExprEval

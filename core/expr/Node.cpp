@@ -85,7 +85,11 @@ void VariableNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, 
   }
   ValueList* values = m_Expression->GetValueList();
   if (!values)
-    throw NoValueListException(token.GetStart(), token.GetEnd());
+  {
+    NoValueListException e(token.GetStart(), token.GetEnd());
+    e.SetDescription("unknown name " + name);
+    throw e;
+  }
   m_Address = values->GetAddress(name);
   if (!m_Address)
   {
@@ -108,15 +112,17 @@ c_WzDbValue& NegateNode::Compute()
   {
   case c_WzDbValue::e_Double: m_Value.SetDouble(-operand.GetDouble()); break;
   case c_WzDbValue::e_Int64: m_Value.SetInt64(WrapNegate(operand.GetInt64())); break;
-  default: throw InvalidValueTypeException();
+  default: ThrowWrongType("a number after a minus sign", operand);
   }
   return m_Value;
 }
 
 void NegateNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, std::int64_t split)
 {
-  if (split != first || first >= last)
+  if (split != first)
     parser.ThrowSyntax(first, last);
+  if (first >= last)
+    parser.ThrowMissingOperand(first, last, split);
   if (split + 1 == last && IsLiteralTwoPower63(parser, last))
   {
     // -9223372036854775808 is the smallest e_Int64, as written.
@@ -171,7 +177,7 @@ c_WzDbValue& BinaryNode::ComputeLeftRun()
 void BinaryNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, std::int64_t split)
 {
   if (!(first < split && split < last))
-    parser.ThrowSyntax(first, last);
+    parser.ThrowMissingOperand(first, last, split);
   m_Left = parser.ParseRange(first, split - 1);
   m_Right = parser.ParseRange(split + 1, last);
 }

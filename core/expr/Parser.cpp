@@ -45,7 +45,7 @@ public:
   {
     ++m_Levels;
     if (++m_Parser.m_Depth > MaxDepth)
-      m_Parser.ThrowSyntaxAt(first);
+      m_Parser.ThrowTooDeep(first);
   }
 
 private:
@@ -117,7 +117,43 @@ void Parser::ThrowSyntax(std::int64_t first, std::int64_t last) const
     start = GetToken(first).GetStart();
   if (last >= 0 && last < count)
     end = GetToken(last).GetEnd();
-  throw SyntaxException(start, end);
+  SyntaxException e(start, end);
+  // The tokens that do not fit, as written (cut after 40 bytes).
+  if (start != Exception::NoPosition && start < m_Text.size())
+  {
+    size_t length = end != Exception::NoPosition && end >= start ? end - start + 1 : 1;
+    std::string near = m_Text.substr(start, length);
+    if (near.size() > 40)
+      near = near.substr(0, 40) + "...";
+    e.SetDescription("syntax error near \"" + near + "\"");
+  }
+  throw e;
+}
+
+void Parser::ThrowMissingOperand(std::int64_t first, std::int64_t last, std::int64_t split) const
+{
+  const std::int64_t count = GetTokenCount();
+  if (split < 0 || split >= count || (split > first && split < last))
+    ThrowSyntax(first, last);
+  const Token& op = GetToken(split);
+  std::string name = m_Text.substr(op.GetStart(), op.GetEnd() - op.GetStart() + 1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' ||
+                           name.back() == '\n'))
+    name.pop_back();
+  std::uint64_t start = first >= 0 && first < count ? GetToken(first).GetStart() : Exception::NoPosition;
+  std::uint64_t end = last >= 0 && last < count ? GetToken(last).GetEnd() : Exception::NoPosition;
+  SyntaxException e(start, end);
+  e.SetDescription((split >= last ? "nothing after " : "nothing before ") + name);
+  throw e;
+}
+
+void Parser::ThrowTooDeep(std::int64_t token) const
+{
+  const std::uint64_t at = GetToken(token).GetStart();
+  SyntaxException e(at, GetToken(token).GetEnd());
+  e.SetDescription("the expression is nested more than " + std::to_string(MaxDepth) +
+                   " levels deep");
+  throw e;
 }
 
 std::unique_ptr<Node> Parser::ParseAll()
@@ -161,12 +197,20 @@ void Parser::CheckParentheses() const
     if (kind == Token::e_OpenParen)
       ++depth;
     else if (kind == Token::e_CloseParen && --depth < 0)
-      throw UnmatchedParenthesisException(GetToken(i).GetStart(), GetToken(i).GetEnd());
+    {
+      UnmatchedParenthesisException e(GetToken(i).GetStart(), GetToken(i).GetEnd());
+      e.SetDescription("a closing parenthesis without an opening one");
+      throw e;
+    }
   }
   if (depth > 0)
   {
     const Token& last = m_Tokens.back();
-    throw UnmatchedParenthesisException(last.GetStart(), last.GetEnd());
+    UnmatchedParenthesisException e(last.GetStart(), last.GetEnd());
+    e.SetDescription(depth == 1 ? "an opening parenthesis is not closed by the end"
+                                : std::to_string(depth) +
+                                      " opening parentheses are not closed by the end");
+    throw e;
   }
 }
 
@@ -379,7 +423,7 @@ std::unique_ptr<Node> Parser::ParseRightRun(std::int64_t first, std::int64_t las
   for (std::int64_t split : splits)
   {
     if (!(start < split && split < last))
-      ThrowSyntax(start, last);
+      ThrowMissingOperand(start, last, split);
     operands.push_back(ParseRange(start, split - 1));
     start = split + 1;
   }
@@ -412,7 +456,7 @@ std::unique_ptr<Node> Parser::ParseLeftRun(std::int64_t first, std::int64_t last
   {
     const std::int64_t end = j + 1 < splits.size() ? splits[j + 1] - 1 : last;
     if (!(first < splits[j] && splits[j] < end))
-      ThrowSyntax(first, end);
+      ThrowMissingOperand(first, end, splits[j]);
   }
   std::unique_ptr<Node> below = ParseRange(first, splits[0] - 1);
   std::vector<BinaryNode*> nodes(splits.size());
@@ -449,10 +493,18 @@ std::unique_ptr<Node> Parser::NewFunctionCall(std::int64_t first, std::int64_t l
   const Token& name = GetToken(first);
   FunctionList* functions = m_Expression->GetFunctionList();
   if (!functions)
-    throw NoFunctionListException(name.GetStart(), name.GetEnd());
+  {
+    NoFunctionListException e(name.GetStart(), name.GetEnd());
+    e.SetDescription("cannot call " + name.GetText() + ": no functions can be called here");
+    throw e;
+  }
   std::unique_ptr<Node> node(functions->Create(name.GetText(), m_Expression));
   if (!node)
-    throw NotFoundException(name.GetText(), name.GetStart(), name.GetEnd());
+  {
+    NotFoundException e(name.GetText(), name.GetStart(), name.GetEnd());
+    e.SetDescription("unknown function " + name.GetText());
+    throw e;
+  }
   node->Parse(*this, scan.firstOpen, last, 0);
   return node;
 }

@@ -59,6 +59,12 @@ public:
   // token `last`.
   [[noreturn]] void ThrowSyntax(std::int64_t first, std::int64_t last) const;
   [[noreturn]] void ThrowSyntaxAt(std::int64_t token) const { ThrowSyntax(token, token); }
+  // The SyntaxException of a range nested beyond MaxDepth, at its first token.
+  [[noreturn]] void ThrowTooDeep(std::int64_t token) const;
+  // The SyntaxException of an operator at `split` with nothing on one side,
+  // positioned over first..last like ThrowSyntax, saying which side.
+  [[noreturn]] void ThrowMissingOperand(std::int64_t first, std::int64_t last,
+                                        std::int64_t split) const;
 
 private:
   struct s_RangeScan;

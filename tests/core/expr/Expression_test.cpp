@@ -2,6 +2,7 @@
 // nulls, strings in both encodings, like, intersect, statement lists, the
 // abort countdown and the expression's life cycle.
 #include <wzdb/expr/Expression.h>
+#include <wzdb/expr/Parser.h>
 #include <wzdb/expr/c_ExpVariableCallBack.h>
 
 #include "expr_test_util.h"
@@ -630,19 +631,104 @@ TEST(Expression, LifeCycle)
   EXPECT_EQ(nullptr, calc.expression.GetRoot());
 }
 
-TEST(Expression, ExceptionTextNamesClassTextAndPositions)
+TEST(Expression, ExceptionTextSaysWhatIsWrongAndWhere)
 {
+  // what() says in words what is wrong, and where counting characters from
+  // 1; type, text and the 0-based positions stay as they are.
   exprtest::c_Calc calc;
   try
   {
     calc.expression.Parse("1 + nosuch(2)");
     FAIL() << "nothing raised";
   }
-  catch (const std::exception& e)
+  catch (const Exception& e)
   {
-    EXPECT_STREQ("NotFoundException: nosuch at 4-9", e.what());
+    EXPECT_STREQ("unknown function nosuch at characters 5-10", e.what());
+    EXPECT_EQ("unknown function nosuch", e.GetDescription());
+    EXPECT_EQ("nosuch", e.GetText());
+    EXPECT_EQ(4u, e.GetStart());
   }
-  EXPECT_STREQ("SyntaxException", SyntaxException().what());
-  EXPECT_STREQ("NullPointerException: Node::Node", NullPointerException("Node::Node").what());
+  EXPECT_STREQ("syntax error", SyntaxException().what());
+  EXPECT_STREQ("division by zero at character 3", DivideByZeroException(2, 2).what());
+  EXPECT_STREQ("internal error: nothing was given to Node::Node",
+               NullPointerException("Node::Node").what());
   EXPECT_TRUE(Raises([] { ValueNode n(nullptr); }, Failure(4, -1, -1, "Node::Node")));
+
+  // Parse failures, each with its own words.
+  calc.Set("t", Text("x"));
+  const struct
+  {
+    const char* text;
+    const char* what;
+  } parses[] = {
+      {"1 +", "nothing after + at characters 1-3"},
+      {"* 2", "nothing before * at characters 1-3"},
+      {"a or ", "nothing after or at characters 1-5"},
+      {"a or", "syntax error near \"or\" at characters 3-4"},  // a keyword needs a blank after it
+      {"not ", "nothing after not at characters 1-4"},
+      {"1 2", "syntax error near \"2\" at character 3"},
+      {"(1 + 2", "an opening parenthesis is not closed by the end at character 6"},
+      {"1 + 2)", "a closing parenthesis without an opening one at character 6"},
+      {"a = \"b\"", "unexpected character \" (texts are written in single quotes: 'text') "
+                    "at character 5"},
+      {"a \xC3\xA9", "unexpected character \xC3\xA9 at character 3"},
+      {"x = 'abc", "the text in quotes that starts at character 5 is not closed by the end "
+                   "at character 9"},
+      {"abs(1, 2)", "abs takes 1 argument, not 2 at characters 4-9"},
+      {"max(1)", "max takes at least 2 arguments, not 1 at characters 4-6"},
+      {"abs(&E)", "the constant E cannot be passed by reference at characters 5-6"},
+      {"   ", "the expression is empty"},
+  };
+  for (const auto& c : parses)
+  {
+    try
+    {
+      calc.expression.Parse(c.text);
+      ADD_FAILURE() << "nothing raised for " << c.text;
+    }
+    catch (const Exception& e)
+    {
+      EXPECT_STREQ(c.what, e.what()) << c.text;
+    }
+  }
+  const std::string deep = std::string(Parser::MaxDepth + 1, '(') + "1" +
+                           std::string(Parser::MaxDepth + 1, ')');
+  try
+  {
+    calc.expression.Parse(deep);
+    ADD_FAILURE() << "nothing raised";
+  }
+  catch (const Exception& e)
+  {
+    EXPECT_EQ("the expression is nested more than 1000 levels deep", e.GetDescription());
+  }
+
+  // Evaluation failures.
+  const struct
+  {
+    const char* text;
+    const char* what;
+  } evaluations[] = {
+      {"1 / 0", "division by zero"},
+      {"t + 1", "a number is needed, not text"},
+      {"- t", "a number after a minus sign is needed, not text"},
+      {"t or 1", "a truth value (a number, or null) is needed, not text"},
+      {"t < 1", "cannot compare text with a number"},
+      {"t like 1", "like needs text on both sides, not a number"},
+      {"t intersect 'POINT (1 2)'", "intersect cannot read the text 'x' as a geometry (WKT)"},
+      {"sqrt(-1)", "no result for sqrt (out of its domain or range)"},
+  };
+  for (const auto& c : evaluations)
+  {
+    calc.expression.Parse(c.text);
+    try
+    {
+      calc.expression.Evaluate();
+      ADD_FAILURE() << "nothing raised for " << c.text;
+    }
+    catch (const Exception& e)
+    {
+      EXPECT_STREQ(c.what, e.what()) << c.text;
+    }
+  }
 }
