@@ -410,6 +410,44 @@ std::vector<std::int64_t> Parser::RunSplits(std::int64_t first, std::int64_t las
   return splits;
 }
 
+// Links operands[0..n] with the n nodes into one run and lists the run in its
+// top node. Nothing here throws once the lists are made (the top's list has
+// its room already), so a run is never left half linked: a half-linked run
+// would be freed by deep recursion.
+std::unique_ptr<Node> Parser::LinkRun(std::vector<std::unique_ptr<Node>>& operands,
+                                      std::vector<std::unique_ptr<BinaryNode>>& nodes,
+                                      bool toTheRight)
+{
+  const size_t n = nodes.size();
+  // The run's nodes from its top down, in the order of their links.
+  std::vector<BinaryNode*> order(n);
+  for (size_t j = 0; j < n; ++j)
+    order[j] = (toTheRight ? nodes[j] : nodes[n - 1 - j]).get();
+  if (toTheRight)
+  {
+    // or(a, or(b, c)): node j holds operand j and node j + 1.
+    for (size_t j = n; j-- > 0;)
+    {
+      nodes[j]->m_Left = std::move(operands[j]);
+      nodes[j]->m_Right = j + 1 < n ? std::unique_ptr<Node>(nodes[j + 1].release())
+                                    : std::move(operands[n]);
+    }
+  }
+  else
+  {
+    // -(+(a, b), c): node j holds node j - 1 (or operand 0) and operand j + 1.
+    for (size_t j = 0; j < n; ++j)
+    {
+      nodes[j]->m_Left =
+          j > 0 ? std::unique_ptr<Node>(nodes[j - 1].release()) : std::move(operands[0]);
+      nodes[j]->m_Right = std::move(operands[j + 1]);
+    }
+  }
+  BinaryNode* top = order[0];
+  top->m_Chain.assign(order.begin() + 1, order.end());
+  return std::unique_ptr<Node>((toTheRight ? nodes[0] : nodes[n - 1]).release());
+}
+
 // a or b or c (and likewise and): the nodes the nested parse would make,
 // or(a, or(b, c)), with the same checks in the same order and so the same
 // errors, but made in a loop at one level of nesting.
@@ -430,18 +468,12 @@ std::unique_ptr<Node> Parser::ParseRightRun(std::int64_t first, std::int64_t las
   operands.push_back(ParseRange(start, last));
 
   const LogicalNode::e_Operator op = kind == Token::e_Or ? LogicalNode::e_Or : LogicalNode::e_And;
-  std::unique_ptr<Node> below = std::move(operands.back());
-  std::vector<BinaryNode*> nodes(splits.size());
-  for (size_t j = splits.size(); j-- > 0;)
-  {
-    std::unique_ptr<BinaryNode> node(new LogicalNode(m_Expression, op));
-    node->m_Left = std::move(operands[j]);
-    node->m_Right = std::move(below);
-    nodes[j] = node.get();
-    below = std::move(node);
-  }
-  nodes[0]->m_Chain.assign(nodes.begin() + 1, nodes.end());
-  return below;
+  std::vector<std::unique_ptr<BinaryNode>> nodes;
+  nodes.reserve(splits.size());
+  for (size_t j = 0; j < splits.size(); ++j)
+    nodes.emplace_back(new LogicalNode(m_Expression, op));
+  nodes.front()->m_Chain.reserve(splits.size() - 1);
+  return LinkRun(operands, nodes, true);
 }
 
 // a + b - c (and likewise * /): the nodes the nested parse would make,
@@ -458,29 +490,29 @@ std::unique_ptr<Node> Parser::ParseLeftRun(std::int64_t first, std::int64_t last
     if (!(first < splits[j] && splits[j] < end))
       ThrowMissingOperand(first, end, splits[j]);
   }
-  std::unique_ptr<Node> below = ParseRange(first, splits[0] - 1);
-  std::vector<BinaryNode*> nodes(splits.size());
+  std::vector<std::unique_ptr<Node>> operands;
+  operands.reserve(splits.size() + 1);
+  operands.push_back(ParseRange(first, splits[0] - 1));
   for (size_t j = 0; j < splits.size(); ++j)
   {
     const std::int64_t end = j + 1 < splits.size() ? splits[j + 1] - 1 : last;
-    std::unique_ptr<Node> right = ParseRange(splits[j] + 1, end);
-    std::unique_ptr<BinaryNode> node;
-    switch (GetToken(splits[j]).GetKind())
-    {
-    case Token::e_Plus: node.reset(new AddNode(m_Expression)); break;
-    case Token::e_Minus: node.reset(new SubtractNode(m_Expression)); break;
-    case Token::e_Times: node.reset(new MultiplyNode(m_Expression)); break;
-    default: node.reset(new DivideNode(m_Expression)); break;
-    }
-    node->m_Left = std::move(below);
-    node->m_Right = std::move(right);
-    nodes[j] = node.get();
-    below = std::move(node);
+    operands.push_back(ParseRange(splits[j] + 1, end));
   }
-  // The top is the last node; its run lists the others from the top down.
-  BinaryNode* top = nodes.back();
-  top->m_Chain.assign(nodes.rbegin() + 1, nodes.rend());
-  return below;
+
+  std::vector<std::unique_ptr<BinaryNode>> nodes;
+  nodes.reserve(splits.size());
+  for (std::int64_t split : splits)
+  {
+    switch (GetToken(split).GetKind())
+    {
+    case Token::e_Plus: nodes.emplace_back(new AddNode(m_Expression)); break;
+    case Token::e_Minus: nodes.emplace_back(new SubtractNode(m_Expression)); break;
+    case Token::e_Times: nodes.emplace_back(new MultiplyNode(m_Expression)); break;
+    default: nodes.emplace_back(new DivideNode(m_Expression)); break;
+    }
+  }
+  nodes.back()->m_Chain.reserve(splits.size() - 1);
+  return LinkRun(operands, nodes, false);
 }
 
 // name ( ... ): the node comes from the function list and parses the

@@ -13,6 +13,7 @@
 
 namespace ExprEval
 {
+class BinaryNode;
 class Expression;
 class Node;
 
@@ -80,6 +81,9 @@ private:
                                       Token::e_Kind kind) const;
   std::unique_ptr<Node> ParseRightRun(std::int64_t first, std::int64_t last, Token::e_Kind kind);
   std::unique_ptr<Node> ParseLeftRun(std::int64_t first, std::int64_t last, bool addSub);
+  static std::unique_ptr<Node> LinkRun(std::vector<std::unique_ptr<Node>>& operands,
+                                       std::vector<std::unique_ptr<BinaryNode>>& nodes,
+                                       bool toTheRight);
   void AddNumber(const std::string& text, size_t& pos);
   void AddTextLiteral(const std::string& text, size_t& pos);
   void AddWord(const std::string& text, size_t& pos);

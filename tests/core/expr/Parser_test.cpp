@@ -433,6 +433,17 @@ TEST(Parser, RunsOfOneOperatorHaveNoDepthLimit)
   EXPECT_EQ("or(and(a,and(b,c)),or(d,e))", calc.Tree("a and b and c or d or e"));
   EXPECT_EQ("*(neg(a),*(b,c))", calc.Tree("-a * (b * c)"));
 
+  // A long run that fails in its last term is freed without deep recursion.
+  for (const char* op : {" + ", " or ", " * "})
+  {
+    std::string text = "1";
+    for (int i = 0; i < 150000; ++i)
+      text += op + std::string("1");
+    text += op + std::string("abs()");
+    const std::uint64_t at = text.size() - 2;
+    EXPECT_TRUE(Raises([&] { calc.expression.Parse(text); }, Failure(12, at, at + 1, "abs"))) << op;
+  }
+
   // Real nesting inside a run is still limited.
   std::string deep = "a or " + std::string(Parser::MaxDepth, '(') + "b" +
                      std::string(Parser::MaxDepth, ')') + " or c";
