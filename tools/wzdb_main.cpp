@@ -408,16 +408,7 @@ int main(int argc, char** argv)
   catch (const std::exception& e)
   {
     // An expression error carries the evaluator's own explanation nested.
-    std::string message = e.what();
-    try
-    {
-      std::rethrow_if_nested(e);
-    }
-    catch (const std::exception& inner)
-    {
-      message += std::string(": ") + inner.what();
-    }
-    return Fail(message);
+    return Fail(c_WzDbException::FullMessage(e));
   }
   return Usage();
 }

@@ -34,3 +34,35 @@ void c_WzDbException::rethrow() const
 {
   throw c_WzDbException(m_ErrorId, m_Message);
 }
+
+namespace
+{
+// Appends the texts nested below `e`, deepest last; the depth a thrower nests
+// is a handful, the bound only guards against a cycle of odd exceptions.
+void AppendNested(const std::exception& e, std::string& message, int depth)
+{
+  if (depth >= 16)
+    return;
+  try
+  {
+    std::rethrow_if_nested(e);
+  }
+  catch (const std::exception& inner)
+  {
+    const std::string text = inner.what();
+    if (!text.empty() && message.find(text) == std::string::npos)
+      message += ": " + text;
+    AppendNested(inner, message, depth + 1);
+  }
+  catch (...)
+  {
+  }
+}
+}  // namespace
+
+std::string c_WzDbException::FullMessage(const std::exception& e)
+{
+  std::string message = e.what();
+  AppendNested(e, message, 0);
+  return message;
+}

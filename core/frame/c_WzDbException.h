@@ -35,6 +35,11 @@ public:
   // Throws a plain c_WzDbException with the same identifier and message.
   [[noreturn]] void rethrow() const;
 
+  // The text of `e` followed by the texts of the exceptions nested in it
+  // (std::throw_with_nested), each after ": " unless the text so far already
+  // holds it: what a person should read about a failure.
+  static std::string FullMessage(const std::exception& e);
+
 protected:
   e_ErrorId m_ErrorId;
   std::string m_Message;

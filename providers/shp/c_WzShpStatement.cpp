@@ -409,18 +409,8 @@ e_ExecuteResult c_WzShpStatement::DoExecute_Select()
     }
     catch (const std::exception& e)
     {
-      std::string message = std::string("the filter cannot be read: ") + e.what();
-      try
-      {
-        std::rethrow_if_nested(e);
-      }
-      catch (const std::exception& inner)
-      {
-        message += std::string(": ") + inner.what();
-      }
-      catch (...)
-      {
-      }
+      const std::string message =
+          std::string("the filter cannot be read: ") + c_WzDbException::FullMessage(e);
       m_SqlFilter.reset();
       m_RecordCount = 0;
       return Fail(e_ErrFilter, message);
@@ -479,19 +469,9 @@ bool c_WzShpStatement::PassesSqlFilter() const
   }
   catch (const std::exception& e)
   {
-    std::string message = std::string("the filter cannot be evaluated at record ") +
-                          std::to_string(m_Record) + ": " + e.what();
-    try
-    {
-      std::rethrow_if_nested(e);
-    }
-    catch (const std::exception& inner)
-    {
-      message += std::string(": ") + inner.what();
-    }
-    catch (...)
-    {
-    }
+    const std::string message = std::string("the filter cannot be evaluated at record ") +
+                                std::to_string(m_Record) + ": " +
+                                c_WzDbException::FullMessage(e);
     m_ErrCode = e_ErrFilter;
     m_ErrMessage = message;
     return false;

@@ -57,3 +57,50 @@ TEST(c_WzDbException, IsAStdException)
     EXPECT_STREQ("Error Evaluate filter", e.what());
   }
 }
+
+TEST(c_WzDbException, FullMessageAddsWhatTheNestedExceptionsSayOnlyOnce)
+{
+  auto caught = [](auto&& thrower) -> std::string {
+    try
+    {
+      thrower();
+    }
+    catch (const std::exception& e)
+    {
+      return c_WzDbException::FullMessage(e);
+    }
+    return "nothing thrown";
+  };
+  EXPECT_EQ("plain", caught([] { throw std::runtime_error("plain"); }));
+  EXPECT_EQ("Error Evaluate filter: division by zero", caught([] {
+              try
+              {
+                throw std::runtime_error("division by zero");
+              }
+              catch (...)
+              {
+                std::throw_with_nested(
+                    c_WzDbException(c_WzDbException::e_ErrExprEvaluate, "Error Evaluate filter"));
+              }
+            }));
+  // A nested text the outer one already holds is not repeated; deeper levels
+  // are reached.
+  EXPECT_EQ("unknown column X at 1: inner detail", caught([] {
+              try
+              {
+                try
+                {
+                  throw std::runtime_error("inner detail");
+                }
+                catch (...)
+                {
+                  std::throw_with_nested(std::runtime_error("unknown column X at 1"));
+                }
+              }
+              catch (...)
+              {
+                std::throw_with_nested(
+                    c_WzDbException(c_WzDbException::e_ErrExprParse, "unknown column X at 1"));
+              }
+            }));
+}
