@@ -1,0 +1,302 @@
+#include "c_TvkHttpExchange.h"
+
+#include "TvkJson.h"
+
+#include "../c_WzException.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/NetSSL.h>
+#include <Poco/Net/SSLException.h>
+
+#include <cerrno>
+#include <cctype>
+#include <mutex>
+
+namespace tvkapi
+{
+namespace internal
+{
+namespace
+{
+const size_t kMaxErrorBody = 64 * 1024;
+
+void InitializeTls()
+{
+  static std::once_flag once;
+  std::call_once(once, [] { Poco::Net::initializeSSL(); });
+}
+
+Poco::Timespan Milliseconds(int ms)
+{
+  return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(ms < 1 ? 1 : ms) * 1000);
+}
+}  // namespace
+
+c_TvkHttpExchange::c_TvkHttpExchange(const s_TvkAddress& address, const c_TvkHttpOptions& options)
+    : m_Address(address), m_Options(options), m_Body(nullptr), m_Ended(false)
+{
+  try
+  {
+    if (m_Address.m_Https)
+    {
+      InitializeTls();
+      Poco::Net::Context::Params params;
+      params.caLocation = m_Options.m_CaLocation;
+      params.verificationMode = Poco::Net::Context::VERIFY_RELAXED;
+      params.loadDefaultCAs = m_Options.m_UseSystemCAs;
+      params.cipherList = "HIGH:!aNULL:!eNULL:!MD5:!RC4";
+      Poco::Net::Context::Ptr context =
+          new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
+      context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+      context->enableExtendedCertificateVerification(true);
+      m_Session = std::make_unique<Poco::Net::HTTPSClientSession>(m_Address.m_Host,
+                                                                  m_Address.m_Port, context);
+    }
+    else
+    {
+      m_Session =
+          std::make_unique<Poco::Net::HTTPClientSession>(m_Address.m_Host, m_Address.m_Port);
+    }
+    m_Session->setTimeout(Milliseconds(m_Options.m_ConnectTimeoutMs),
+                          Milliseconds(m_Options.m_SendTimeoutMs),
+                          Milliseconds(m_Options.m_ReceiveTimeoutMs));
+    m_Session->setKeepAlive(false);
+  }
+  catch (const Poco::Exception& e)
+  {
+    Translate(e, "preparing the connection to");
+  }
+}
+
+c_TvkHttpExchange::~c_TvkHttpExchange()
+{
+  Abandon();
+}
+
+void c_TvkHttpExchange::Translate(const std::exception& e, const char* doing)
+{
+  const std::string where = std::string(doing) + " " + m_Address.Describe();
+  const auto* poco = dynamic_cast<const Poco::Exception*>(&e);
+  const std::string detail = poco != nullptr ? poco->displayText() : std::string(e.what());
+  if (dynamic_cast<const c_WzException*>(&e) != nullptr)
+    throw *dynamic_cast<const c_WzException*>(&e);
+  if (dynamic_cast<const Poco::TimeoutException*>(&e) != nullptr)
+    throw c_WzException(c_WzException::e_ErrTimeout, "time-out " + where + ": " + detail);
+  if (dynamic_cast<const Poco::Net::ConnectionRefusedException*>(&e) != nullptr ||
+      dynamic_cast<const Poco::Net::DNSException*>(&e) != nullptr ||
+      dynamic_cast<const Poco::Net::InvalidAddressException*>(&e) != nullptr)
+    throw c_WzException(c_WzException::e_ErrConnect, "cannot connect to " +
+                                                         m_Address.Describe() + ": " + detail);
+  if (dynamic_cast<const Poco::Net::SSLException*>(&e) != nullptr)
+  {
+    if (m_Body == nullptr)
+      throw c_WzException(c_WzException::e_ErrTls, "TLS failure " + where + ": " + detail);
+    throw c_WzException(c_WzException::e_ErrStream, "the connection broke " + where + ": " + detail);
+  }
+  if (poco != nullptr && dynamic_cast<const Poco::Net::NetException*>(&e) != nullptr &&
+      (poco->code() == ENETUNREACH || poco->code() == EHOSTUNREACH ||
+       poco->code() == EADDRNOTAVAIL))
+    throw c_WzException(c_WzException::e_ErrConnect, "cannot connect to " +
+                                                         m_Address.Describe() + ": " + detail);
+  if (dynamic_cast<const Poco::Net::NoMessageException*>(&e) != nullptr)
+    throw c_WzException(c_WzException::e_ErrStream,
+                        "the server closed the connection without an answer " + where);
+  if (dynamic_cast<const Poco::Net::MessageException*>(&e) != nullptr)
+    throw c_WzException(c_WzException::e_ErrAnswer, "not an HTTP answer " + where + ": " + detail);
+  throw c_WzException(c_WzException::e_ErrStream, "the connection broke " + where + ": " + detail);
+}
+
+int c_TvkHttpExchange::Run(const std::string& method, const std::string& suffix,
+                           const std::string& authorization, const char* contentType,
+                           const std::string& body)
+{
+  std::string path = m_Address.m_Path + suffix;
+  if (path.empty())
+    path = "/";
+  Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
+  request.setKeepAlive(false);
+  if (!authorization.empty())
+    request.set("Authorization", authorization);
+  if (contentType != nullptr)
+  {
+    request.setContentType(contentType);
+    request.setContentLength64(static_cast<Poco::Int64>(body.size()));
+  }
+
+  // A server may answer (413, 401, ...) and close before it has read the
+  // whole body; the answer then counts, not the failed send.
+  bool sendFailed = false;
+  std::exception_ptr sendFailure;
+  try
+  {
+    std::ostream& out = m_Session->sendRequest(request);
+    if (contentType != nullptr && !body.empty())
+    {
+      std::streambuf* sink = out.rdbuf();
+      size_t done = 0;
+      while (done < body.size())
+      {
+        const size_t step = std::min<size_t>(body.size() - done, size_t(1) << 20);
+        const std::streamsize n = sink->sputn(body.data() + done, static_cast<std::streamsize>(step));
+        if (n <= 0)
+          throw Poco::IOException("the request body could not be sent");
+        done += static_cast<size_t>(n);
+      }
+      if (sink->pubsync() != 0)
+        throw Poco::IOException("the request body could not be sent");
+    }
+  }
+  catch (const Poco::Net::ConnectionRefusedException& e)
+  {
+    Translate(e, "connecting to");
+  }
+  catch (const Poco::Net::DNSException& e)
+  {
+    Translate(e, "connecting to");
+  }
+  catch (const Poco::TimeoutException& e)
+  {
+    Translate(e, "sending to");
+  }
+  catch (const Poco::Net::SSLException& e)
+  {
+    Translate(e, "connecting to");
+  }
+  catch (const Poco::Exception&)
+  {
+    sendFailed = true;
+    sendFailure = std::current_exception();
+  }
+
+  try
+  {
+    m_Body = &m_Session->receiveResponse(m_Response);
+  }
+  catch (const Poco::Exception& e)
+  {
+    if (sendFailed)
+    {
+      try
+      {
+        std::rethrow_exception(sendFailure);
+      }
+      catch (const std::exception& first)
+      {
+        Translate(first, "sending to");
+      }
+    }
+    Translate(e, "waiting for the answer of");
+  }
+  return m_Response.getStatus();
+}
+
+std::string c_TvkHttpExchange::GetMediaType() const
+{
+  std::string type = m_Response.getContentType();
+  const size_t semicolon = type.find(';');
+  if (semicolon != std::string::npos)
+    type.erase(semicolon);
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+    type.pop_back();
+  for (char& c : type)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return type;
+}
+
+size_t c_TvkHttpExchange::Read(char* dst, size_t max)
+{
+  if (m_Body == nullptr || m_Ended || max == 0)
+    return 0;
+  std::streambuf* source = m_Body->rdbuf();
+  try
+  {
+    std::streamsize available = source->in_avail();
+    if (available <= 0)
+    {
+      if (std::streambuf::traits_type::eq_int_type(source->sgetc(),
+                                                   std::streambuf::traits_type::eof()))
+      {
+        m_Ended = true;
+        return 0;
+      }
+      available = source->in_avail();
+      if (available <= 0)
+        available = 1;
+    }
+    const std::streamsize want =
+        available < static_cast<std::streamsize>(max) ? available : static_cast<std::streamsize>(max);
+    const std::streamsize got = source->sgetn(dst, want);
+    if (got <= 0)
+    {
+      m_Ended = true;
+      return 0;
+    }
+    return static_cast<size_t>(got);
+  }
+  catch (const Poco::Exception& e)
+  {
+    m_Ended = true;
+    Translate(e, "reading the answer of");
+  }
+}
+
+std::string c_TvkHttpExchange::ReadBody(size_t limit)
+{
+  std::string body;
+  char buffer[16 * 1024];
+  for (;;)
+  {
+    const size_t got = Read(buffer, sizeof buffer);
+    if (got == 0)
+      break;
+    if (body.size() + got > limit)
+      throw c_WzException(c_WzException::e_ErrAnswer,
+                          "the answer of " + m_Address.Describe() + " is larger than the limit of " +
+                              std::to_string(limit) + " bytes");
+    body.append(buffer, got);
+  }
+  if (m_Response.hasContentLength() &&
+      static_cast<Poco::Int64>(body.size()) < m_Response.getContentLength64())
+    throw c_WzException(c_WzException::e_ErrStream,
+                        "the answer of " + m_Address.Describe() + " was cut short");
+  return body;
+}
+
+void c_TvkHttpExchange::ThrowStatus(int status)
+{
+  std::string message;
+  try
+  {
+    const std::string body = ReadBody(kMaxErrorBody);
+    TvkJson::ReadErrorMessage(body, message);
+  }
+  catch (const c_WzException&)
+  {
+    // The status alone still says what happened.
+  }
+  if (message.empty())
+    message = "HTTP " + std::to_string(status) + " " + m_Response.getReason();
+  throw c_WzException(status, message);
+}
+
+void c_TvkHttpExchange::Abandon() noexcept
+{
+  if (m_Session && !m_Ended)
+  {
+    try
+    {
+      m_Session->abort();
+    }
+    catch (...)
+    {
+      // Already closed.
+    }
+  }
+  m_Ended = true;
+}
+}  // namespace internal
+}  // namespace tvkapi
