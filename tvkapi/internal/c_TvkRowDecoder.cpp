@@ -110,13 +110,13 @@ void c_TvkRowDecoder::Grow(size_t required)
 
 void c_TvkRowDecoder::Need(size_t n)
 {
-  if (m_End - m_Pos >= n)
-    return;
   // Bytes the row being read will hold once these are in.
   const size_t rowBytes = (m_Pos - m_RowStart) + n;
   if (rowBytes > m_Limits.m_MaxRowBytes)
     Fail(c_WzException::e_ErrAnswer, "a row of the answer is larger than the limit of " +
                                          std::to_string(m_Limits.m_MaxRowBytes) + " bytes");
+  if (m_End - m_Pos >= n)
+    return;
   while (m_End - m_Pos < n)
   {
     if (m_End == m_Capacity)
