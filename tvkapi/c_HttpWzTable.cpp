@@ -5,10 +5,8 @@
 #include "c_TvkTableReader.h"
 #include "c_TvkTableVector.h"
 #include "c_WzException.h"
-#include "internal/TvkAddress.h"
 #include "internal/TvkJson.h"
-#include "internal/c_TvkHttpExchange.h"
-#include "internal/c_TvkRowDecoder.h"
+#include "internal/TvkRequest.h"
 
 #include <memory>
 
@@ -17,49 +15,17 @@ namespace tvkapi
 namespace
 {
 using internal::c_TvkHttpExchange;
+using internal::kJsonMediaType;
+using internal::OpenRows;
+using internal::ReadJsonAnswer;
 namespace TvkJson = internal::TvkJson;
 
-const char kRowsType[] = "application/x-wzdb-rows";
-const char kJsonType[] = "application/json";
-
-// Sends one request and returns the exchange after a 200; any other status
-// throws with the server's message.
 std::unique_ptr<c_TvkHttpExchange> Send(const c_WzURI& table, const c_TvkCredentials& credentials,
                                         const c_TvkHttpOptions& options, const char* method,
                                         const char* suffix, const char* contentType,
                                         const std::string& body)
 {
-  const internal::s_TvkAddress address = internal::ParseAddress(table);
-  std::string authorization;
-  credentials.GetAuthorization(authorization);
-  auto exchange = std::make_unique<c_TvkHttpExchange>(address, options);
-  const int status = exchange->Run(method, suffix, authorization, contentType, body);
-  if (status != 200)
-    exchange->ThrowStatus(status);
-  return exchange;
-}
-
-void ExpectMediaType(const c_TvkHttpExchange& exchange, const char* type)
-{
-  const std::string actual = exchange.GetMediaType();
-  if (actual != type)
-    throw c_WzException(c_WzException::e_ErrAnswer, std::string("the server answered with \"") +
-                                                        actual + "\" where " + type +
-                                                        " was expected");
-}
-
-std::string ReadJsonAnswer(c_TvkHttpExchange& exchange, const c_TvkHttpOptions& options)
-{
-  ExpectMediaType(exchange, kJsonType);
-  return exchange.ReadBody(options.m_MaxJsonAnswerBytes);
-}
-
-c_TvkTableReader* OpenRows(std::unique_ptr<c_TvkHttpExchange> exchange)
-{
-  ExpectMediaType(*exchange, kRowsType);
-  auto decoder = std::make_unique<internal::c_TvkRowDecoder>(std::move(exchange));
-  decoder->ReadHeader();
-  return new c_TvkTableReader(std::move(decoder));
+  return internal::SendRequest(table, credentials, options, method, suffix, contentType, body);
 }
 
 void AppendKey(std::string& out, const char* key)
@@ -149,13 +115,13 @@ c_TvkTableReader* c_HttpWzTable::Query(const c_TvkEnvelope* envelope, const std:
     body += sub;
   }
   body += '}';
-  return OpenRows(Send(m_Table, m_Credentials, m_Options, "POST", "/query", kJsonType, body));
+  return OpenRows(Send(m_Table, m_Credentials, m_Options, "POST", "/query", kJsonMediaType, body));
 }
 
 c_TvkTableReader* c_HttpWzTable::Insert_Xml(std::string& xml)
 {
   return OpenRows(
-      Send(m_Table, m_Credentials, m_Options, "POST", "/insert", "application/xml", xml));
+      Send(m_Table, m_Credentials, m_Options, "POST", "/insert", internal::kXmlMediaType, xml));
 }
 
 s_TvkWriteResult c_HttpWzTable::Update_Xml(std::string& feature, const c_TvkEnvelope* envelope,
@@ -166,7 +132,7 @@ s_TvkWriteResult c_HttpWzTable::Update_Xml(std::string& feature, const c_TvkEnve
   AppendEnvelopeMember(body, "envelope", envelope);
   AppendTextMember(body, "filter", filter);
   body += '}';
-  auto exchange = Send(m_Table, m_Credentials, m_Options, "POST", "/update", kJsonType, body);
+  auto exchange = Send(m_Table, m_Credentials, m_Options, "POST", "/update", kJsonMediaType, body);
   return ReadWriteResult(*exchange, m_Options);
 }
 
@@ -176,7 +142,7 @@ s_TvkWriteResult c_HttpWzTable::Delete(const c_TvkEnvelope* envelope, const std:
   AppendEnvelopeMember(body, "envelope", envelope);
   AppendTextMember(body, "filter", filter);
   body += '}';
-  auto exchange = Send(m_Table, m_Credentials, m_Options, "POST", "/delete", kJsonType, body);
+  auto exchange = Send(m_Table, m_Credentials, m_Options, "POST", "/delete", kJsonMediaType, body);
   return ReadWriteResult(*exchange, m_Options);
 }
 }  // namespace tvkapi

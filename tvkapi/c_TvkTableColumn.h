@@ -46,6 +46,10 @@ public:
   // Mask of e_TvkGeomKind.
   int GetGeomTypes() const { return m_GeomTypes; }
   void SetGeomTypes(int types) { m_GeomTypes = types; }
+  // The spatial reference of a geometry column as a PROJ.4 text; empty when
+  // the server does not know it.
+  const std::string& GetProj4() const { return m_Proj4; }
+  void SetProj4(const std::string& proj4) { m_Proj4 = proj4; }
 
   // True for the type codes the row stream carries.
   static bool IsKnownType(int code);
@@ -61,5 +65,6 @@ private:
   std::string m_Name;
   e_TvkValueType m_Type;
   int m_GeomTypes;
+  std::string m_Proj4;
 };
 }  // namespace tvkapi

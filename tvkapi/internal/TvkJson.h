@@ -28,6 +28,10 @@ void AppendNumber(std::string& out, double value);
 void AppendNumber(std::string& out, int64_t value);
 // Appends [minX,minY,maxX,maxY].
 void AppendEnvelope(std::string& out, const c_TvkEnvelope& envelope);
+// Appends the definition of a table to create: name, columns with type and
+// flags, identity columns, default geometry column (stamps are the
+// server's).
+void AppendTableDefinition(std::string& out, const c_TvkTable& table);
 
 // {"tables":[<table>, ...]}: appends one description per element.
 void ReadTablesAnswer(const std::string& body, c_TvkTableVector& out);
