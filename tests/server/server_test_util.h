@@ -284,6 +284,14 @@ inline s_Answer Send(const std::string& url, const std::string& method, const st
   return answer;
 }
 
+// A JSON answer with its escaped quotes plain, for looking for messages.
+inline std::string Unescaped(std::string text)
+{
+  for (size_t at = 0; (at = text.find("\\\"", at)) != std::string::npos;)
+    text.erase(at, 1);
+  return text;
+}
+
 // "Basic base64(user:password)".
 inline std::string BasicAuth(const std::string& user, const std::string& password)
 {
