@@ -8,13 +8,19 @@
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/IPAddress.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/NetSSL.h>
 #include <Poco/Net/SSLException.h>
 
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cctype>
 #include <mutex>
+#include <sstream>
 
 namespace tvkapi
 {
@@ -28,6 +34,40 @@ void InitializeTls()
 {
   static std::once_flag once;
   std::call_once(once, [] { Poco::Net::initializeSSL(); });
+}
+
+// True when `raw` holds an answer's head and the whole body its
+// Content-Length announces.
+bool IsCompleteAnswer(const std::string& raw)
+{
+  const size_t headEnd = raw.find("\r\n\r\n");
+  if (headEnd == std::string::npos)
+    return false;
+  std::string head = raw.substr(0, headEnd + 2);
+  for (char& c : head)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = head.find("\r\ncontent-length:");
+  if (at == std::string::npos)
+    return false;
+  const size_t length = std::strtoul(head.c_str() + at + 17, nullptr, 10);
+  return raw.size() - (headEnd + 4) >= length;
+}
+
+// The peer's certificate must name the host of the address: OpenSSL checks
+// it during the handshake (DNS names, or IP addresses for an address
+// literal), for loopback hosts too. POCO's own check after the handshake is
+// left off: it skips loopback hosts and looks certificate names up in DNS.
+void RequirePeerName(Poco::Net::Context& context, const std::string& host)
+{
+  context.enableExtendedCertificateVerification(false);
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context.sslContext());
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  Poco::Net::IPAddress ip;
+  const int ok = Poco::Net::IPAddress::tryParse(host, ip)
+                     ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str())
+                     : X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
+  if (ok != 1)
+    throw Poco::Net::SSLContextException("cannot require the host name " + host);
 }
 
 Poco::Timespan Milliseconds(int ms)
@@ -52,7 +92,7 @@ c_TvkHttpExchange::c_TvkHttpExchange(const s_TvkAddress& address, const c_TvkHtt
       Poco::Net::Context::Ptr context =
           new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
       context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
-      context->enableExtendedCertificateVerification(true);
+      RequirePeerName(*context, m_Address.m_Host);
       m_Session = std::make_unique<Poco::Net::HTTPSClientSession>(m_Address.m_Host,
                                                                   m_Address.m_Port, context);
     }
@@ -172,26 +212,67 @@ int c_TvkHttpExchange::Run(const std::string& method, const std::string& suffix,
     sendFailure = std::current_exception();
   }
 
+  if (sendFailed)
+  {
+    // POCO's session keeps the send failure and would only repeat it; what
+    // the server answered is read from the socket instead.
+    if (ReadEarlyAnswer())
+      return m_Response.getStatus();
+    try
+    {
+      std::rethrow_exception(sendFailure);
+    }
+    catch (const std::exception& first)
+    {
+      Translate(first, "sending to");
+    }
+  }
   try
   {
     m_Body = &m_Session->receiveResponse(m_Response);
   }
   catch (const Poco::Exception& e)
   {
-    if (sendFailed)
-    {
-      try
-      {
-        std::rethrow_exception(sendFailure);
-      }
-      catch (const std::exception& first)
-      {
-        Translate(first, "sending to");
-      }
-    }
     Translate(e, "waiting for the answer of");
   }
   return m_Response.getStatus();
+}
+
+bool c_TvkHttpExchange::ReadEarlyAnswer()
+{
+  std::string raw;
+  try
+  {
+    char buffer[8192];
+    Poco::Net::StreamSocket& socket = m_Session->socket();
+    while (raw.size() < kMaxErrorBody)
+    {
+      const int n = socket.receiveBytes(buffer, sizeof buffer);
+      if (n <= 0)
+        break;
+      raw.append(buffer, static_cast<size_t>(n));
+      if (IsCompleteAnswer(raw))
+        break;
+    }
+  }
+  catch (const Poco::Exception&)
+  {
+    // A reset after the answer: what arrived before it still counts.
+  }
+  if (raw.empty())
+    return false;
+  auto stream = std::make_unique<std::istringstream>(raw);
+  try
+  {
+    m_Response.read(*stream);
+  }
+  catch (const Poco::Exception&)
+  {
+    return false;
+  }
+  m_EarlyBody = std::move(stream);
+  m_Body = m_EarlyBody.get();
+  return true;
 }
 
 std::string c_TvkHttpExchange::GetMediaType() const

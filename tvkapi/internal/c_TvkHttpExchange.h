@@ -52,12 +52,17 @@ public:
 
 private:
   [[noreturn]] void Translate(const std::exception& e, const char* doing);
+  // After a failed send: reads what the server answered before it stopped
+  // reading (a 413 or 401 sent early) straight from the socket; false when
+  // nothing usable came.
+  bool ReadEarlyAnswer();
 
   s_TvkAddress m_Address;
   c_TvkHttpOptions m_Options;
   std::unique_ptr<Poco::Net::HTTPClientSession> m_Session;
   Poco::Net::HTTPResponse m_Response;
   std::istream* m_Body;
+  std::unique_ptr<std::istream> m_EarlyBody;
   bool m_Ended;
 };
 }  // namespace internal
