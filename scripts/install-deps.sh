@@ -10,6 +10,7 @@ packages=(
   libpoco-dev rapidjson-dev libshp-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libssl-dev openssl
 )
 
 missing=()
