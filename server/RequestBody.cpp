@@ -21,6 +21,27 @@ bool HasPendingBody(const Poco::Net::HTTPServerRequest& request)
          request.getMethod() != Poco::Net::HTTPRequest::HTTP_DELETE;
 }
 
+void DrainRequestBody(Poco::Net::HTTPServerRequest& request, int64_t maxBytes, int seconds)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  try
+  {
+    std::istream& in = request.stream();
+    char buffer[64 * 1024];
+    int64_t dropped = 0;
+    while (dropped < maxBytes && std::chrono::steady_clock::now() < deadline && in)
+    {
+      in.read(buffer, sizeof buffer);
+      if (in.gcount() <= 0)
+        break;
+      dropped += in.gcount();
+    }
+  }
+  catch (...)
+  {
+  }
+}
+
 std::string ReadRequestBody(Poco::Net::HTTPServerRequest& request,
                             Poco::Net::HTTPServerResponse& response, int64_t maxBody,
                             int timeoutSeconds)

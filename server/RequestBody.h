@@ -15,6 +15,10 @@ namespace WzServe
 std::string ReadRequestBody(Poco::Net::HTTPServerRequest& request,
                             Poco::Net::HTTPServerResponse& response, int64_t maxBody,
                             int timeoutSeconds);
+// Reads and drops up to `maxBytes` of a body that will not be used, for at
+// most `seconds`, so that a client still sending it gets the answer instead
+// of a reset connection. Never throws.
+void DrainRequestBody(Poco::Net::HTTPServerRequest& request, int64_t maxBytes, int seconds);
 // Whether a request still has an unread body (so the connection cannot be
 // reused after an answer given without reading it).
 bool HasPendingBody(const Poco::Net::HTTPServerRequest& request);

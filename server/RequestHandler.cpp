@@ -27,6 +27,10 @@ using Poco::Net::HTTPResponse;
 using Poco::Net::HTTPServerRequest;
 using Poco::Net::HTTPServerResponse;
 
+// What is read and dropped of a body that is not used.
+const int64_t kDrainBytes = 8 << 20;
+const int kDrainSeconds = 2;
+
 // What a path asks for.
 struct s_Route
 {
@@ -211,8 +215,9 @@ class c_Work
 {
 public:
   c_Work(s_ServerContext& context, HTTPServerRequest& request, HTTPServerResponse& response,
-         const s_Route& route, const s_Principal& who)
-      : m_Context(context), m_Request(request), m_Response(response), m_Route(route), m_Who(who)
+         const s_Route& route, const s_Principal& who, bool& bodyRead)
+      : m_Context(context), m_Request(request), m_Response(response), m_Route(route), m_Who(who),
+        m_BodyRead(bodyRead)
   {
   }
 
@@ -261,13 +266,13 @@ private:
       accepted = accepted || type == t;
     if (!accepted && !(type.empty() && !HasPendingBody(m_Request)))
     {
-      if (HasPendingBody(m_Request))
-        m_Response.setKeepAlive(false);
       throw c_RequestError(415, "the body must be " + std::string(*types.begin()) + ", not \"" +
                                     type.substr(0, 60) + "\"");
     }
-    return ReadRequestBody(m_Request, m_Response, m_Context.config.maxBody,
-                           m_Context.config.requestTimeout);
+    std::string body = ReadRequestBody(m_Request, m_Response, m_Context.config.maxBody,
+                                       m_Context.config.requestTimeout);
+    m_BodyRead = true;
+    return body;
   }
 
   void ListTables()
@@ -448,6 +453,7 @@ private:
   HTTPServerResponse& m_Response;
   const s_Route& m_Route;
   const s_Principal& m_Who;
+  bool& m_BodyRead;
 };
 }  // namespace
 
@@ -459,6 +465,7 @@ void c_RequestHandler::handleRequest(HTTPServerRequest& request, HTTPServerRespo
   int status = 200;
   std::string user = "-";
   std::string allow;
+  bool bodyRead = false;
   try
   {
     s_Route route = FindRoute(target, m_Context.config.basePath, request.getMethod(), allow);
@@ -501,7 +508,7 @@ void c_RequestHandler::handleRequest(HTTPServerRequest& request, HTTPServerRespo
         throw c_RequestError(403, "only administrators may do this");
       break;
     }
-    c_Work(m_Context, request, response, route, who).Run();
+    c_Work(m_Context, request, response, route, who, bodyRead).Run();
     status = response.getStatus();
   }
   catch (const c_RequestError& e)
@@ -517,10 +524,15 @@ void c_RequestHandler::handleRequest(HTTPServerRequest& request, HTTPServerRespo
         response.set("Allow", allow);
       if (status == 503)
         response.set("Retry-After", "1");
-      if (HasPendingBody(request) && (status == 401 || status == 403 || status == 404 ||
-                                      status == 405 || status == 429 || status == 415))
+      // A body left unread ends the connection; what the client is still
+      // sending is read and dropped (within bounds) so that it gets the
+      // answer rather than a reset.
+      const bool unread = !bodyRead && status != 408 && HasPendingBody(request);
+      if (unread)
         response.setKeepAlive(false);
       SendJson(response, status, ErrorBody(status, e.what()));
+      if (unread)
+        DrainRequestBody(request, kDrainBytes, kDrainSeconds);
     }
   }
   catch (const std::exception& e)

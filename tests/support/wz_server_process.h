@@ -60,6 +60,9 @@ public:
   // The path of the wzdb tool.
   static std::string Program() { return WZDB_SERVE_PROGRAM; }
 
+  // Whether the server writes its request log (to Log()); off by default.
+  void SetRequestLog(bool on) { m_RequestLog = on; }
+
   // Starts `wzdb serve --port 0 --data <folder>/data --quiet` with the extra
   // arguments (e.g. {"--users", path} or {"--import", "roads=/x/roads.shp"})
   // and waits up to `timeoutMs` for the ready line. False (with Failure())
@@ -70,8 +73,9 @@ public:
       return Fail("already running");
     if (!MakeFolder())
       return false;
-    std::vector<std::string> args = {Program(), "serve", "--port", "0", "--data", DataDir(),
-                                     "--quiet"};
+    std::vector<std::string> args = {Program(), "serve", "--port", "0", "--data", DataDir()};
+    if (!m_RequestLog)
+      args.push_back("--quiet");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
 
     int out[2];
@@ -345,6 +349,7 @@ private:
   int m_ExitStatus = -1;
   int m_Port = 0;
   bool m_Keep = false;
+  bool m_RequestLog = false;
   std::string m_Url;
   std::string m_Folder;
   std::string m_Failure;
