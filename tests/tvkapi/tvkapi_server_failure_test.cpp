@@ -14,8 +14,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using namespace tvkapi;
 using namespace tvktest;
@@ -98,6 +100,21 @@ void CreateBlobTable(const std::string& app, const std::string& name, int rows, 
     std::string text = Batch({"DATA"}, batch);
     delete http.Insert_Xml(text);
   }
+}
+
+// Runs `body` on a thread that lets SIGPIPE through, as an application's
+// thread may: a write to a closed connection must not end the process.
+template <typename F>
+void OnThreadWithSigPipe(F&& body)
+{
+  std::thread caller([&] {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+    body();
+  });
+  caller.join();
 }
 
 int ConnectRaw(int port)
@@ -325,13 +342,15 @@ TEST_F(TvkServerStrain, ABodyOverTheLimitIsRefusedWithItsStatus)
 {
   Start({"--max-body", "4096"});
   c_HttpWzApplication(c_WzURI(Url()), nullptr, Options()).CreateTable(ItemsDefinition("items"), nullptr);
-  c_HttpWzTable http(TableUri(Url(), "items"), nullptr, Options());
-  for (size_t size : {size_t(8192), size_t(4) << 20})
-  {
-    std::string batch = Batch({"NAME"}, {{std::string(size, 'n')}});
-    std::string message;
-    EXPECT_EQ(CodeOf([&] { delete http.Insert_Xml(batch); }, &message), 413) << message;
-  }
+  OnThreadWithSigPipe([&] {
+    c_HttpWzTable http(TableUri(Url(), "items"), nullptr, Options());
+    for (size_t size : {size_t(8192), size_t(48) << 20})
+    {
+      std::string batch = Batch({"NAME"}, {{std::string(size, 'n')}});
+      std::string message;
+      EXPECT_EQ(CodeOf([&] { delete http.Insert_Xml(batch); }, &message), 413) << message;
+    }
+  });
   EXPECT_EQ(InsertOne(Url(), "items", nullptr), 0);
 }
 
@@ -440,4 +459,31 @@ TEST_F(TvkServerTls, AMismatchedHostNameIsRefused)
               c_WzException::e_ErrTls)
         << host << ": " << message;
   }
+}
+
+TEST_F(TvkServerTls, AServerThatStopsReadingDoesNotEndTheProcess)
+{
+  if (std::system("openssl version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no openssl command to make a certificate";
+  ASSERT_TRUE(MakeCertificate("server", "DNS:localhost,IP:127.0.0.1"));
+  wztest::c_WzServerProcess server;
+  ASSERT_TRUE(server.Start({"--cert", Path("server.pem"), "--key", Path("server.key"),
+                            "--max-body", "4096"}))
+      << server.Failure();
+  c_TvkHttpOptions options = Options(5000);
+  options.m_CaLocation = Path("server.pem");
+  c_HttpWzApplication(c_WzURI(server.Url()), nullptr, options)
+      .CreateTable(ItemsDefinition("items"), nullptr);
+  // The server answers 413 and closes while the body is still being sent:
+  // writing on must fail the call, not raise SIGPIPE in the process.
+  OnThreadWithSigPipe([&] {
+    c_HttpWzTable http(TableUri(server.Url(), "items"), nullptr, options);
+    for (int i = 0; i < 3; ++i)
+    {
+      std::string batch = Batch({"NAME"}, {{std::string(size_t(48) << 20, 'n')}});
+      std::string message;
+      const int code = CodeOf([&] { delete http.Insert_Xml(batch); }, &message);
+      EXPECT_TRUE(code == 413 || code == c_WzException::e_ErrStream) << code << " " << message;
+    }
+  });
 }

@@ -1,6 +1,7 @@
 #include "c_TvkHttpExchange.h"
 
 #include "TvkJson.h"
+#include "c_TvkSigPipeGuard.h"
 
 #include "../c_WzException.h"
 
@@ -114,7 +115,11 @@ c_TvkHttpExchange::c_TvkHttpExchange(const s_TvkAddress& address, const c_TvkHtt
 
 c_TvkHttpExchange::~c_TvkHttpExchange()
 {
+  // Closing writes: a TLS session its close notice, a request stream what
+  // it still buffers after a failed send.
+  const c_TvkSigPipeGuard guard;
   Abandon();
+  m_Session.reset();
 }
 
 void c_TvkHttpExchange::Translate(const std::exception& e, const char* doing)
@@ -154,6 +159,7 @@ int c_TvkHttpExchange::Run(const std::string& method, const std::string& suffix,
                            const std::string& authorization, const char* contentType,
                            const std::string& body)
 {
+  const c_TvkSigPipeGuard guard;
   std::string path = m_Address.m_Path + suffix;
   if (path.empty())
     path = "/";
@@ -293,6 +299,8 @@ size_t c_TvkHttpExchange::Read(char* dst, size_t max)
   if (m_Body == nullptr || m_Ended || max == 0)
     return 0;
   std::streambuf* source = m_Body->rdbuf();
+  // Reading TLS may write too (alerts, key updates).
+  const c_TvkSigPipeGuard guard(m_Address.m_Https);
   try
   {
     std::streamsize available = source->in_avail();
@@ -368,6 +376,7 @@ void c_TvkHttpExchange::Abandon() noexcept
 {
   if (m_Session && !m_Ended)
   {
+    const c_TvkSigPipeGuard guard(m_Address.m_Https);
     try
     {
       m_Session->abort();
