@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace tvkapi;
@@ -354,6 +355,50 @@ TEST_F(TvkServerStrain, ABodyOverTheLimitIsRefusedWithItsStatus)
   EXPECT_EQ(InsertOne(Url(), "items", nullptr), 0);
 }
 
+TEST_F(TvkServerStrain, CallersOnManyThreadsShareNothing)
+{
+  Start({"--threads", "4"});
+  c_HttpWzApplication(c_WzURI(Url()), nullptr, Options()).CreateTable(ItemsDefinition("items"), nullptr);
+  const int kThreads = 6, kRounds = 15;
+  std::vector<std::thread> callers;
+  std::vector<int> failures(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t)
+  {
+    callers.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round)
+      {
+        const std::string tag = std::to_string(t) + "-" + std::to_string(round);
+        const int code = CodeOf([&] {
+          c_HttpWzTable http(TableUri(Url(), "items"), nullptr, Options());
+          std::string batch = Batch({"NAME", "COUNT"}, {{"a" + tag, std::to_string(t)},
+                                                        {"b" + tag, std::to_string(t)}});
+          if (ReadRows(*std::unique_ptr<c_TvkTableReader>(http.Insert_Xml(batch))).size() != 2)
+            throw c_WzException(-1, "short insert");
+          std::unique_ptr<c_TvkTableReader> mine(http.Query(
+              nullptr, "", "COUNT = " + std::to_string(t), "NAME", -1, false, "", -1, nullptr));
+          if (ReadRows(*mine).size() != static_cast<size_t>(2 * (round + 1)))
+            throw c_WzException(-1, "rows of this caller missing");
+          c_TvkTableVector tables;
+          http.GetWzTable(tables);
+        });
+        if (code != 0)
+          ++failures[static_cast<size_t>(t)];
+      }
+    });
+  }
+  for (std::thread& caller : callers)
+    caller.join();
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(failures[static_cast<size_t>(t)], 0) << t;
+  // Every acknowledged row is there exactly once.
+  c_HttpWzTable http(TableUri(Url(), "items"), nullptr, Options());
+  std::unique_ptr<c_TvkTableReader> all(
+      http.Query(nullptr, "", "", "NAME", -1, false, "NAME", -1, nullptr));
+  const std::vector<std::string> names = Column(ReadRows(*all), 0);
+  EXPECT_EQ(names.size(), static_cast<size_t>(kThreads * kRounds * 2));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+}
+
 // HTTPS with a certificate the test makes.
 class TvkServerTls : public ::testing::Test
 {
@@ -439,6 +484,21 @@ TEST_F(TvkServerTls, CertificatesAreVerified)
     else
       EXPECT_EQ(code, c.code) << message;
   }
+
+  // Several threads at once, each with its own requests.
+  c_TvkHttpOptions options = Options();
+  options.m_CaLocation = Path("server.pem");
+  std::vector<std::thread> callers;
+  std::vector<int> codes(4, -1);
+  for (size_t t = 0; t < codes.size(); ++t)
+    callers.emplace_back([&, t] {
+      codes[t] = 0;
+      for (int i = 0; i < 5 && codes[t] == 0; ++i)
+        codes[t] = Describe("https://localhost:" + port, "items", nullptr, nullptr, options);
+    });
+  for (std::thread& caller : callers)
+    caller.join();
+  EXPECT_EQ(codes, std::vector<int>(codes.size(), 0));
 }
 
 TEST_F(TvkServerTls, AMismatchedHostNameIsRefused)
