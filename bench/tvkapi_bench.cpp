@@ -8,9 +8,10 @@
 //
 // For each: rows per second end to end, the same for direct SQLite (one
 // transaction per 1,000 rows with the server's schema, R*Tree included; a
-// full scan), the ratio, the client's CPU time against the wall time, the
-// server's CPU time, and the client's peak resident memory for a select of
-// 100,000 rows and of all N rows (flat when rows stream).
+// full scan), the ratio, the CPU time of this process against the wall time
+// ("CPU here": SQLite itself on the direct lines, the client on the others),
+// the server's CPU time, and the client's peak resident memory for a select
+// of 100,000 rows and of all N rows (flat when rows stream).
 //
 //   tvkapi_bench [rows (default 1000000)]
 #include <tvkapi/c_HttpWzApplication.h>
@@ -164,6 +165,7 @@ s_Figures DirectInsert(const std::string& path, int64_t rows)
                            -1, &insert, nullptr),
         db, "prepare");
   s_Figures f;
+  const double cpuStart = ThreadCpu();
   const double start = Now();
   for (int64_t i = 0; i < rows;)
   {
@@ -186,6 +188,7 @@ s_Figures DirectInsert(const std::string& path, int64_t rows)
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   }
   f.seconds = Now() - start;
+  f.clientCpu = ThreadCpu() - cpuStart;
   f.rows = rows;
   sqlite3_finalize(insert);
   sqlite3_close(db);
@@ -202,6 +205,7 @@ s_Figures DirectScan(const std::string& path)
   s_Figures f;
   double sum = 0;
   size_t bytes = 0;
+  const double cpuStart = ThreadCpu();
   const double start = Now();
   while (sqlite3_step(select) == SQLITE_ROW)
   {
@@ -215,6 +219,7 @@ s_Figures DirectScan(const std::string& path)
     ++f.rows;
   }
   f.seconds = Now() - start;
+  f.clientCpu = ThreadCpu() - cpuStart;
   sqlite3_finalize(select);
   sqlite3_close(db);
   if (sum < 0 || bytes == 0)
@@ -318,9 +323,9 @@ void Line(const char* what, const s_Figures& f)
 {
   std::printf("%-34s %9lld rows %8.2f s %11.0f rows/s", what, static_cast<long long>(f.rows),
               f.seconds, static_cast<double>(f.rows) / f.seconds);
-  if (f.clientCpu > 0)
-    std::printf("  client CPU %5.2f s (%4.1f%%)  server CPU %5.2f s", f.clientCpu,
-                100.0 * f.clientCpu / f.seconds, f.serverCpu);
+  std::printf("  CPU here %5.2f s (%5.1f%%)", f.clientCpu, 100.0 * f.clientCpu / f.seconds);
+  if (f.serverCpu > 0)
+    std::printf("  server CPU %5.2f s", f.serverCpu);
   if (f.peakKb > 0)
     std::printf("  peak RSS %ld kB", f.peakKb);
   std::printf("\n");
