@@ -358,3 +358,52 @@ TEST(TvkRowDecoder, ClosingMidStreamEndsTheRows)
   EXPECT_EQ(reader->GetStringU8(2), nullptr);
   reader->Close();
 }
+
+namespace
+{
+// Hands out its bytes, then fails every later read with a time-out; counts
+// reads and abandonment.
+class c_FailingSource : public internal::c_TvkByteSource
+{
+public:
+  c_FailingSource(std::string bytes, int* reads, bool* abandoned)
+      : m_Bytes(std::move(bytes)), m_Reads(reads), m_Abandoned(abandoned)
+  {
+  }
+  size_t Read(char* dst, size_t max) override
+  {
+    ++*m_Reads;
+    if (m_Bytes.empty())
+      throw c_WzException(c_WzException::e_ErrTimeout, "no data within the time-out");
+    const size_t n = std::min(max, m_Bytes.size());
+    m_Bytes.copy(dst, n);
+    m_Bytes.erase(0, n);
+    return n;
+  }
+  void Abandon() noexcept override { *m_Abandoned = true; }
+
+private:
+  std::string m_Bytes;
+  int* m_Reads;
+  bool* m_Abandoned;
+};
+}  // namespace
+
+TEST(TvkRowDecoder, AFailedSourceIsAbandonedAndNeverReadAgain)
+{
+  c_RowStreamBuilder b;
+  b.Header({{"ID", 9}}).Row({false}).I64(1);
+  int reads = 0;
+  bool abandoned = false;
+  auto decoder = std::make_unique<c_TvkRowDecoder>(
+      std::make_unique<c_FailingSource>(b.Bytes(), &reads, &abandoned));
+  c_TvkTableReader reader(std::move(decoder));
+  ASSERT_TRUE(reader.ReadNext());
+  EXPECT_EQ(reader.GetInt64(0), 1);
+  std::string message;
+  EXPECT_EQ(ReadAll(reader, &message), c_WzException::e_ErrTimeout);
+  EXPECT_TRUE(abandoned);
+  const int readsAtFailure = reads;
+  EXPECT_EQ(ReadAll(reader, &message), c_WzException::e_ErrTimeout);
+  EXPECT_EQ(reads, readsAtFailure);
+}

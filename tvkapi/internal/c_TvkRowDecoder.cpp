@@ -72,8 +72,7 @@ void c_TvkRowDecoder::Fail(int code, const std::string& message)
   m_State = e_Failed;
   m_HasRow = false;
   m_Failure.emplace(code, message);
-  if (m_Source)
-    m_Source->Abandon();
+  ReleaseSource(true);
   throw *m_Failure;
 }
 
@@ -82,13 +81,21 @@ void c_TvkRowDecoder::Close() noexcept
   if (m_State == e_Closed)
     return;
   // A stream read to its end frame needs nothing more; any other is cut.
-  if (m_State != e_Ended && m_State != e_Failed && m_Source)
-    m_Source->Abandon();
+  ReleaseSource(m_State != e_Ended);
   m_State = e_Closed;
   m_HasRow = false;
   m_Buf.reset();
   m_Capacity = 0;
   m_RowStart = m_Pos = m_End = 0;
+}
+
+void c_TvkRowDecoder::ReleaseSource(bool abandon) noexcept
+{
+  if (!m_Source)
+    return;
+  if (abandon)
+    m_Source->Abandon();
+  m_Source.reset();
 }
 
 void c_TvkRowDecoder::Grow(size_t required)
@@ -139,7 +146,17 @@ void c_TvkRowDecoder::Need(size_t n)
         Grow(required);
       }
     }
-    const size_t got = m_Source->Read(m_Buf.get() + m_End, m_Capacity - m_End);
+    if (!m_Source)
+      Fail(c_WzException::e_ErrStream, "the answer has no connection to read from");
+    size_t got = 0;
+    try
+    {
+      got = m_Source->Read(m_Buf.get() + m_End, m_Capacity - m_End);
+    }
+    catch (const c_WzException& e)
+    {
+      Fail(e.GetCode(), e.GetMessage());
+    }
     if (got == 0)
       Fail(c_WzException::e_ErrStream,
            "the answer ended before its end mark (" + std::to_string(m_RowCount) +
@@ -315,8 +332,19 @@ void c_TvkRowDecoder::ReadEnd()
   if (m_End > m_Pos)
     Fail(c_WzException::e_ErrAnswer, "bytes follow the end of the row stream");
   char extra;
-  if (m_Source->Read(&extra, 1) != 0)
+  size_t more = 0;
+  try
+  {
+    more = m_Source->Read(&extra, 1);
+  }
+  catch (const c_WzException& e)
+  {
+    Fail(e.GetCode(), e.GetMessage());
+  }
+  if (more != 0)
     Fail(c_WzException::e_ErrAnswer, "bytes follow the end of the row stream");
+  // The answer is complete: its connection goes now, not with the reader.
+  ReleaseSource(false);
   m_State = e_Ended;
   m_HasRow = false;
   m_Buf.reset();

@@ -121,6 +121,9 @@ private:
   };
 
   [[noreturn]] void Fail(int code, const std::string& message);
+  // Lets the source go (its connection with it), first abandoning what it
+  // still holds when asked to.
+  void ReleaseSource(bool abandon) noexcept;
   // Makes `n` bytes available at m_Pos; throws when the stream ends first.
   void Need(size_t n);
   void Grow(size_t required);
