@@ -94,6 +94,14 @@ protected:
     return at == std::string::npos ? -1 : std::atoll(a.body.c_str() + at + 10);
   }
 
+  // A server of an instrumented build reports its faults in its log.
+  void TearDown() override
+  {
+    m_Server.Stop();
+    const std::string report = m_Server.SanitizerReport();
+    EXPECT_TRUE(report.empty()) << report;
+  }
+
   wztest::c_WzServerProcess m_Server;
 };
 }  // namespace

@@ -88,6 +88,14 @@ protected:
     return rows;
   }
 
+  // A server of an instrumented build reports its faults in its log.
+  void TearDown() override
+  {
+    m_Server.Stop();
+    const std::string report = m_Server.SanitizerReport();
+    EXPECT_TRUE(report.empty()) << report;
+  }
+
   wztest::c_WzServerProcess m_Server;
 };
 }  // namespace

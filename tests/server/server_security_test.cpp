@@ -108,6 +108,14 @@ protected:
   std::string m_Users;
   const std::string m_AlicePassword = "S3cret-pass!";
   std::string m_AliceToken;
+  // A server of an instrumented build reports its faults in its log.
+  void TearDown() override
+  {
+    m_Server.Stop();
+    const std::string report = m_Server.SanitizerReport();
+    EXPECT_TRUE(report.empty()) << report;
+  }
+
   wztest::c_WzServerProcess m_Server;
 };
 }  // namespace

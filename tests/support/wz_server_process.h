@@ -189,6 +189,31 @@ public:
     text << in.rdbuf();
     return text.str();
   }
+  // The lines of the log in which a sanitizer of an instrumented build
+  // reported a fault (AddressSanitizer, LeakSanitizer, ThreadSanitizer,
+  // UndefinedBehaviorSanitizer), with a few lines after each; empty when
+  // there are none. Stop the server first: leaks are reported at exit.
+  std::string SanitizerReport() const
+  {
+    std::istringstream lines(Log());
+    std::string line, report;
+    int after = 0;
+    while (std::getline(lines, line))
+    {
+      if (line.find("ERROR: AddressSanitizer") != std::string::npos ||
+          line.find("ERROR: LeakSanitizer") != std::string::npos ||
+          line.find("WARNING: ThreadSanitizer") != std::string::npos ||
+          line.find("runtime error:") != std::string::npos)
+        after = 12;
+      if (after > 0)
+      {
+        report += line + "\n";
+        --after;
+      }
+    }
+    return report;
+  }
+
   // Why the last Start failed.
   const std::string& Failure() const { return m_Failure; }
   // Keeps the temporary folder after the object goes (for a look after a
