@@ -15,6 +15,7 @@ namespace
 const size_t kMaxFilterBytes = 1 << 20;
 const int kMaxDepth = 64;
 const size_t kMaxLiterals = 10000;
+const size_t kMaxListNames = 1000;  // column lists and order-by texts
 
 struct s_Token
 {
@@ -677,6 +678,8 @@ std::vector<int> ParseColumnList(std::string_view text, const c_TableDef& def,
     return columns;
   for (;;)
   {
+    if (columns.size() == kMaxListNames)
+      lexer.Fail("more than " + std::to_string(kMaxListNames) + " names", t.position);
     columns.push_back(ListColumn(lexer, t, def));
     lexer.Next(t);
     if (t.kind == s_Token::e_End)
@@ -698,6 +701,8 @@ std::vector<s_OrderKey> ParseOrderBy(std::string_view text, const c_TableDef& de
     return keys;
   for (;;)
   {
+    if (keys.size() == kMaxListNames)
+      lexer.Fail("more than " + std::to_string(kMaxListNames) + " names", t.position);
     s_OrderKey key;
     key.column = ListColumn(lexer, t, def);
     if (def.columns[key.column].type == e_TypeGeometry)

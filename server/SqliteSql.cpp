@@ -82,6 +82,25 @@ const char* OperatorSql(c_FilterNode::e_Op op)
 }
 }  // namespace
 
+// The children [first, last) of an AND or OR as a balanced tree: SQLite
+// limits the depth of an expression, and a long chain would be as deep as
+// it is long.
+static void RenderChain(const c_FilterNode& node, size_t first, size_t last,
+                        const std::string& alias, std::string& sql, std::vector<s_Value>& binds)
+{
+  if (last - first == 1)
+  {
+    RenderFilter(*node.children[first], alias, sql, binds);
+    return;
+  }
+  const size_t middle = first + (last - first) / 2;
+  sql += '(';
+  RenderChain(node, first, middle, alias, sql, binds);
+  sql += node.kind == c_FilterNode::e_And ? " AND " : " OR ";
+  RenderChain(node, middle, last, alias, sql, binds);
+  sql += ')';
+}
+
 void RenderFilter(const c_FilterNode& node, const std::string& alias, std::string& sql,
                   std::vector<s_Value>& binds)
 {
@@ -89,14 +108,7 @@ void RenderFilter(const c_FilterNode& node, const std::string& alias, std::strin
   {
   case c_FilterNode::e_And:
   case c_FilterNode::e_Or:
-    sql += '(';
-    for (size_t i = 0; i < node.children.size(); ++i)
-    {
-      if (i)
-        sql += node.kind == c_FilterNode::e_And ? " AND " : " OR ";
-      RenderFilter(*node.children[i], alias, sql, binds);
-    }
-    sql += ')';
+    RenderChain(node, 0, node.children.size(), alias, sql, binds);
     return;
   case c_FilterNode::e_Not:
     sql += "(NOT ";

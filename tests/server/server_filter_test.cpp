@@ -159,6 +159,16 @@ TEST_F(ServerFilter, FindsExactlyTheRowsItDescribes)
   };
   for (const auto& c : cases)
     EXPECT_EQ(Find(c.filter), c.ids) << c.filter;
+  // Long chains of AND and OR run too (SQLite limits how deep a condition
+  // may nest).
+  std::string chain = "FID > 0", alternatives = "FID = 4";
+  for (int i = 0; i < 5000; ++i)
+  {
+    chain += " AND \"select\" <> 99";
+    alternatives += " OR FID = 99";
+  }
+  EXPECT_EQ(Find(chain), (t_Ids{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Find(alternatives), (t_Ids{4}));
   // Nothing was executed: every row and the catalog are still there.
   EXPECT_EQ(Find("").size(), 6u);
   EXPECT_TRUE(m_Store->FindTable("places"));
@@ -245,7 +255,13 @@ TEST_F(ServerFilter, ColumnListsAndOrderKeys)
   EXPECT_TRUE(keys[0].descending);
   EXPECT_EQ(keys[1].column, 7);
   EXPECT_FALSE(keys[2].descending);
-  for (const char* bad : {"NAME,", "NAME POP", "nosuch", "NAME;", "'NAME'"})
+  std::string many = "NAME";
+  for (int i = 0; i < 1000; ++i)
+    many += ",NAME";
+  EXPECT_EQ(ParseColumnList(many.substr(5), def).size(), 1000u);
+  for (const std::string& bad : {std::string("NAME,"), std::string("NAME POP"),
+                                 std::string("nosuch"), std::string("NAME;"),
+                                 std::string("'NAME'"), many})
   {
     int status = 0;
     try
