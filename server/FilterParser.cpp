@@ -16,6 +16,7 @@ const size_t kMaxFilterBytes = 1 << 20;
 const int kMaxDepth = 64;
 const size_t kMaxLiterals = 10000;
 const size_t kMaxListNames = 1000;  // column lists and order-by texts
+const size_t kMaxLikePattern = 50000;  // what SQLite takes
 
 struct s_Token
 {
@@ -458,6 +459,9 @@ public:
       {
         ReadPlain(node.left);
       }
+      if (node.right.text.size() > kMaxLikePattern)
+        Fail("a LIKE pattern is longer than " + std::to_string(kMaxLikePattern) + " bytes",
+             node.right.position);
       ReadPlain(node.right);
       return;
     case c_FilterNode::e_In:

@@ -220,6 +220,7 @@ TEST_F(ServerFilter, RefusesTextOutsideTheGrammarNamingThePosition)
       {"POP IS 1", "NULL after IS"},
       {"POP", "expected a comparison, IS, LIKE or IN"},
       {"\"\" = 1", "empty quoted name"},
+      {"NAME LIKE '" + std::string(50001, '%') + "'", "longer than 50000 bytes at position 11"},
       {"POP = 1 AND \xC3\x28", "found '(' at position 14"},
       {"POP = 1 AND \xC3\x28 = 1", "found '(' at position 14"},
       {"\xC3 = 1", "unknown column"},
