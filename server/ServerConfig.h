@@ -16,11 +16,11 @@ struct s_ServerConfig
   std::string basePath;          // "" or "/prefix" (no trailing slash)
   std::string dataDir = "./wzdb-data";
   std::string usersFile;         // empty: open mode (loopback only)
-  int threads = 8;
+  int threads = 16;
   int queue = 64;
   int64_t maxBody = 64ll << 20;  // bytes
   int requestTimeout = 30;       // seconds
-  int idleTimeout = 15;          // seconds
+  int idleTimeout = 5;           // seconds
   int loginFailures = 5;
   int loginWindow = 60;          // seconds
   std::string certFile;          // both set: HTTPS

@@ -42,8 +42,10 @@ c_SqliteConnection::c_SqliteConnection(const std::string& path)
   {
     // WAL: readers never wait for the writer; NORMAL: a commit survives
     // the process being killed (only a power loss may lose the last ones).
+    // Pages are read through a shared memory map rather than copied into
+    // every connection's cache.
     Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"
-         "PRAGMA cache_size=-32000; PRAGMA temp_store=MEMORY;");
+         "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-8000; PRAGMA temp_store=MEMORY;");
   }
   catch (...)
   {
