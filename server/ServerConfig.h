@@ -27,6 +27,7 @@ struct s_ServerConfig
   std::string keyFile;
   std::vector<std::pair<std::string, std::string>> imports;  // table name, .shp path
   bool quiet = false;
+  bool stopWithParent = false;   // stop when the starting process ends
 
   bool IsSecure() const { return !certFile.empty(); }
 };

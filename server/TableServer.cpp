@@ -92,8 +92,9 @@ void c_TableServer::Stop(int graceSeconds)
   // request.
   m_Server->stopAll(false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(graceSeconds);
-  while ((m_Server->currentConnections() > 0 || m_Server->queuedConnections() > 0) &&
-         std::chrono::steady_clock::now() < deadline)
+  // (Stopping leaves a note in the dispatcher's queue that only a worker
+  // takes out: the queue says nothing about connections now.)
+  while (m_Server->currentConnections() > 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (m_Server->currentConnections() > 0)
     m_Server->stopAll(true);

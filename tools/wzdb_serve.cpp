@@ -20,6 +20,8 @@
 
 #include <Poco/Net/IPAddress.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +29,10 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -41,6 +46,7 @@ int ServeUsage()
                "                  [--max-body BYTES] [--request-timeout S] [--idle-timeout S]\n"
                "                  [--login-failures N] [--login-window S]\n"
                "                  [--cert FILE --key FILE] [--import NAME=path.shp ...] [--quiet]\n"
+               "                  [--stop-with-parent]\n"
                "       wzdb serve user add FILE NAME [--admin] [--read t1,t2|*] [--write t1,t2|*]\n"
                "                          [--iterations N]   (password on standard input)\n"
                "       wzdb serve user remove FILE NAME\n"
@@ -274,6 +280,10 @@ bool ReadOptions(int argc, char** argv, s_ServerConfig& config)
     {
       config.quiet = true;
     }
+    else if (arg == "--stop-with-parent")
+    {
+      config.stopWithParent = true;
+    }
     else
     {
       std::fprintf(stderr, "wzdb serve: unknown option %s\n", arg.c_str());
@@ -337,12 +347,31 @@ int RunServe(int argc, char** argv)
     std::printf("wzdb serve: listening on %s\n", server.GetUrl().c_str());
     std::fflush(stdout);
 
+    // A parent that ends leaves this process to another one: stop then.
+    std::atomic<bool> stopping{false};
+    std::thread watcher;
+    if (config.stopWithParent)
+      watcher = std::thread([&stopping, parent = getppid()] {
+        while (!stopping)
+        {
+          if (getppid() != parent)
+          {
+            kill(getpid(), SIGTERM);
+            return;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+      });
+
     int signal = 0;
     while (sigwait(&stopSignals, &signal) != 0)
     {
     }
     if (!config.quiet)
       std::fprintf(stderr, "wzdb serve: stopping (signal %d)\n", signal);
+    stopping = true;
+    if (watcher.joinable())
+      watcher.join();
     server.Stop();
     if (!config.quiet)
       std::fprintf(stderr, "wzdb serve: stopped\n");

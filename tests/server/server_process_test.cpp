@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <fstream>
 #include <cwchar>
 #include <chrono>
 #include <csignal>
@@ -368,4 +369,32 @@ TEST_F(ServerProcess, ImportedTextsMatchOgrReadingTheSameFiles)
                 1u);
     }
   }
+}
+
+TEST_F(ServerProcess, StopsWithTheProcessThatStartedIt)
+{
+  wztest::c_TempFolder folder;
+  const std::string pidFile = folder.File("pid");
+  // A shell starts the server and ends a moment later.
+  const std::string command = "sh -c \"'" + wztest::c_WzServerProcess::Program() +
+                              "' serve --port 0 --data '" + folder.File("data") +
+                              "' --quiet --stop-with-parent >/dev/null 2>&1 & echo \\$! > '" +
+                              pidFile + "'; sleep 1\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(pidFile);
+  pid_t pid = 0;
+  ASSERT_TRUE(in >> pid);
+  // Gone, or a zombie nobody has reaped yet, within a few seconds.
+  auto alive = [pid] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+  };
+  const auto deadline = t_Clock::now() + std::chrono::seconds(10);
+  while (alive() && t_Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(alive());
+  if (alive())
+    ::kill(pid, SIGKILL);
 }

@@ -63,9 +63,9 @@ public:
   // Whether the server writes its request log (to Log()); off by default.
   void SetRequestLog(bool on) { m_RequestLog = on; }
 
-  // Starts `wzdb serve --port 0 --data <folder>/data --quiet` with the extra
-  // arguments (e.g. {"--users", path} or {"--import", "roads=/x/roads.shp"})
-  // and waits up to `timeoutMs` for the ready line. False (with Failure())
+  // Starts `wzdb serve --port 0 --data <folder>/data --stop-with-parent
+  // --quiet` with the extra arguments (e.g. {"--users", path} or {"--import",
+  // "roads=/x/roads.shp"}) and waits up to `timeoutMs` for the ready line. False (with Failure())
   // when the process could not start, ended, or stayed silent.
   bool Start(const std::vector<std::string>& extraArgs = {}, int timeoutMs = 20000)
   {
@@ -73,7 +73,9 @@ public:
       return Fail("already running");
     if (!MakeFolder())
       return false;
-    std::vector<std::string> args = {Program(), "serve", "--port", "0", "--data", DataDir()};
+    // The server ends with the test process, even one that dies.
+    std::vector<std::string> args = {Program(), "serve", "--port", "0", "--data", DataDir(),
+                                     "--stop-with-parent"};
     if (!m_RequestLog)
       args.push_back("--quiet");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
