@@ -457,3 +457,35 @@ TEST_F(ServerHttp, DataSurvivesARestart)
   EXPECT_EQ(Query("{}").rows.size(), 20u);
   EXPECT_EQ(Version(), 2);
 }
+
+TEST_F(ServerHttp, ServesUnderABasePathAndAnswersExpectContinue)
+{
+  wztest::c_WzServerProcess prefixed;
+  ASSERT_TRUE(prefixed.Start({"--base-path", "wz/api/"})) << prefixed.Failure();
+  ASSERT_EQ(prefixed.Url().substr(prefixed.Url().size() - 7), "/wz/api");
+  EXPECT_EQ(Send(prefixed.Url(), "GET", "/tables").body, "{\"names\":[]}");
+  const std::string root = prefixed.Url().substr(0, prefixed.Url().size() - 7);
+  EXPECT_EQ(Send(root, "GET", "/tables").status, 404);
+  EXPECT_EQ(Send(root, "GET", "/wz/apitables").status, 404);
+  EXPECT_EQ(prefixed.Stop(), 0);
+
+  // A client that waits for 100 Continue before it sends the body.
+  Poco::URI uri(m_Server.Url());
+  Poco::Net::HTTPClientSession session(uri.getHost(), uri.getPort());
+  session.setTimeout(Poco::Timespan(30, 0));
+  Poco::Net::HTTPRequest request("POST", "/tables/roads/query", Poco::Net::HTTPMessage::HTTP_1_1);
+  request.setContentType("application/json");
+  request.setContentLength(2);
+  request.setExpectContinue(true);
+  std::ostream& out = session.sendRequest(request);
+  Poco::Net::HTTPResponse interim;
+  ASSERT_TRUE(session.peekResponse(interim));
+  out << "{}";
+  Poco::Net::HTTPResponse response;
+  std::istream& in = session.receiveResponse(response);
+  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(response.getStatus(), 200);
+  s_Rows rows;
+  std::string why;
+  EXPECT_TRUE(wztest::DecodeRows(body, rows, why)) << why;
+}
