@@ -44,8 +44,11 @@ c_SqliteConnection::c_SqliteConnection(const std::string& path)
     // the process being killed (only a power loss may lose the last ones).
     // Pages are read through a shared memory map rather than copied into
     // every connection's cache.
+    // The store's checkpointer copies the log into the file; SQLite's own
+    // checkpoint on commit is only a backstop for a log of 64 MB.
     Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"
-         "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-8000; PRAGMA temp_store=MEMORY;");
+         "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-8000; PRAGMA temp_store=MEMORY;"
+         "PRAGMA wal_autocheckpoint=16384;");
   }
   catch (...)
   {

@@ -153,6 +153,7 @@ c_SqliteStore::c_SqliteStore(const std::string& folder)
               "PRAGMA user_version = " +
               std::to_string(kLayoutVersion));
   LoadCatalog();
+  m_Checkpointer = std::make_unique<c_SqliteCheckpointer>(m_Path);
 }
 
 c_SqliteStore::~c_SqliteStore() = default;
@@ -310,6 +311,7 @@ s_TableStamps c_SqliteStore::CreateAndFill(const c_TableDef& def,
     batch.rowCount = 0;
   }
   transaction.Commit();
+  m_Checkpointer->Notify();
   Publish(table);
   s_TableStamps stamps;
   stamps.dataEpochTime = now;
@@ -397,6 +399,7 @@ s_TableStamps c_SqliteStore::Insert(const s_StoredTable& table, const s_RowBatch
   InsertInTransaction(**db, table, rows, &keys);
   s_TableStamps stamps = RaiseStamps(**db, table);
   transaction.Commit();
+  m_Checkpointer->Notify();
   return stamps;
 }
 
@@ -439,6 +442,7 @@ s_WriteResult c_SqliteStore::Update(const s_StoredTable& table, const s_RowBatch
   }
   result.stamps = RaiseStamps(**db, table);
   transaction.Commit();
+  m_Checkpointer->Notify();
   return result;
 }
 
@@ -465,6 +469,7 @@ s_WriteResult c_SqliteStore::Delete(const s_StoredTable& table, const s_Where& w
   }
   result.stamps = RaiseStamps(**db, table);
   transaction.Commit();
+  m_Checkpointer->Notify();
   return result;
 }
 }  // namespace WzServe

@@ -12,9 +12,11 @@
 //
 // Readers run on pooled connections inside a read snapshot; writers are
 // serialised and each write request is one IMMEDIATE transaction that also
-// raises the table's stamps.
+// raises the table's stamps. Committed pages move from the log into the
+// file on a thread of their own (c_SqliteCheckpointer).
 #pragma once
 
+#include "SqliteCheckpointer.h"
 #include "SqliteConnection.h"
 #include "TableStore.h"
 
@@ -71,5 +73,6 @@ private:
   std::mutex m_WriteMutex;
   std::shared_mutex m_CatalogMutex;
   std::map<std::string, std::shared_ptr<const s_StoredTable>> m_Catalog;
+  std::unique_ptr<c_SqliteCheckpointer> m_Checkpointer;
 };
 }  // namespace WzServe
