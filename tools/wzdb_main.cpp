@@ -12,6 +12,7 @@
 //                         (e.g. "POP > 100000 and NAME like 'B%'")
 //       --limit N         at most N rows
 //   wzdb copy <source.shp> <dest.shp> [options]   see wzdb_copy.cpp
+//   wzdb serve [options]               the table server (tools/wzdb_serve.cpp)
 #include <wzdb/frame/c_WzDb.h>
 #include <wzdb/frame/c_WzDbConnection.h>
 #include <wzdb/frame/c_WzDbException.h>
@@ -27,6 +28,7 @@
 #include <wzdb/schema/c_WzDbValue.h>
 
 #include "wzdb_copy.h"
+#include "wzdb_serve.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +51,8 @@ int Usage()
                "       wzdb dump <file.shp> [--columns a,b] [--bbox x1,y1,x2,y2] [--filter EXPR]\n"
                "                 [--limit N]\n"
                "       wzdb copy <source.shp> <dest.shp> [--where EXPR] [--s-srs SRS] [--t-srs SRS]\n"
-               "                 [--geometry-kind point|line|polygon] [--limit N] [--overwrite]\n");
+               "                 [--geometry-kind point|line|polygon] [--limit N] [--overwrite]\n"
+               "       wzdb serve [options] | user ... | token ...   (wzdb serve --help)\n");
   return 2;
 }
 
@@ -404,6 +407,8 @@ int main(int argc, char** argv)
       return CmdDump(argv[2], argc - 3, argv + 3);
     if (command == "copy")
       return WzdbCopy(argc - 2, argv + 2);
+    if (command == "serve")
+      return RunServe(argc - 2, argv + 2);
   }
   catch (const std::exception& e)
   {
