@@ -388,6 +388,9 @@ bool c_WzShpShape::FromFgf(const char* fgf, int length, s_Shape& out, std::strin
       family = SHPT_POLYGON;
       break;
     case c_Fgf::Gtype_MultiGeometry:
+      // An empty collection holds nothing to refuse: a null shape.
+      if (c_FgfRead::IsEmpty(fgf, length) && c_FgfRead::IsValid(fgf, length))
+        return true;
       error = "a geometry collection cannot be stored in a shapefile";
       return false;
     case c_Fgf::Gtype_CurveString:
