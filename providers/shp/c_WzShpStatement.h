@@ -5,7 +5,7 @@
 // in the DBF, records whose stored box misses the filter envelope, records
 // whose shape does not intersect the intersect geometry (records with a null
 // shape are kept by both) and records for which the SQL filter text (the
-// library's expression language over the statement's own columns) does not
+// library's expression language over the record's columns) does not
 // hold; then it skips the row offset and stops after the row limit. An
 // order-by text or a sub-select, which it cannot honour, makes Execute fail
 // with a message. The columns of the table are "__FeatID" (the record
@@ -15,11 +15,11 @@
 // named, a name may repeat) makes the reader's columns those columns in
 // that order; a name that is no column of the table makes Execute fail with
 // a message naming it, and an empty list hands out every column. The filter
-// text is evaluated over the whole record, whatever the list holds. Insert
-// appends a shape and a DBF
-// record, update rewrites both at the record number given as first filter
-// value, delete sets the DBF deletion mark. Values come from the column
-// binds and the bound source reader; binding by index is not supported.
+// text is evaluated over the whole record, whatever the list holds.
+// Insert appends a shape and a DBF record, update rewrites both at the
+// record number given as first filter value, delete sets the DBF deletion
+// mark. Values come from the column binds and the bound source reader;
+// binding by index is not supported.
 //
 // A write checks everything first (read-only connection, record number,
 // every column binding's destination, geometry kind against the shape file,
@@ -178,8 +178,8 @@ private:
   // be honoured.
   bool PrepareSelectFilters();
   // The reader's columns from the column list (all of the table's for an
-  // empty list); false, with every column kept, when a name is no column
-  // of the table: `missing` is that name.
+  // empty list); false, with every column handed out, when a name is no
+  // column of the table: `missing` is that name.
   bool SelectColumns(std::string& missing);
   // The table column of reader column i: i itself without a column list,
   // the table's column count (no column) for an index outside the list.
