@@ -30,7 +30,6 @@ c_FgfReadParts::c_FgfReadParts(const void* fgf, int len)
       m_Started(false),
       m_Done(false),
       m_Fault(nullptr),
-      m_Levels{},
       m_Depth(0),
       m_PartType(c_Fgf::Gtype_None),
       m_PartDim(c_Fgf::CoordDim_XY),

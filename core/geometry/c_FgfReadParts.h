@@ -111,7 +111,7 @@ private:
   bool m_Started;
   bool m_Done;
   const char* m_Fault;
-  s_Level m_Levels[kMaxLevels];
+  s_Level m_Levels[kMaxLevels];  // the first m_Depth are set
   int m_Depth;
   c_Fgf::e_Gtype m_PartType;
   c_Fgf::e_CoordDim m_PartDim;
