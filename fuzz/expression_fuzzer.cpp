@@ -4,6 +4,7 @@
 // functions. Only ExprEval exceptions may come out. The same text is then
 // run as a filter over two rows of a reader with columns of the same names,
 // where only c_WzDbException 8 (parse) and 9 (evaluation) may come out.
+// Every failure must say in words what is wrong.
 #include <wzdb/expr/Exception.h>
 #include <wzdb/expr/Expression.h>
 #include <wzdb/expr/FunctionNode.h>
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -165,15 +167,29 @@ private:
   mutable int m_Row = -1;
 };
 
+// Every failure says in words what is wrong: a text of its own that does not
+// start with a class name (names from the input may follow).
+void CheckWords(const char* what)
+{
+  if (!what || !*what)
+    __builtin_trap();
+  const char* end = what + std::strcspn(what, " :");
+  const size_t n = static_cast<size_t>(end - what);
+  if (n >= 9 && std::strncmp(end - 9, "Exception", 9) == 0)
+    __builtin_trap();
+}
+
 // Only the evaluator's two errors may leave c_WzDbExpressionEvaluate.
 bool IsExpressionError(const c_WzDbException& e, c_WzDbException::e_ErrorId id)
 {
+  CheckWords(e.what());
   try
   {
     std::rethrow_if_nested(e);
   }
-  catch (const ExprEval::Exception&)
+  catch (const ExprEval::Exception& inner)
   {
+    CheckWords(inner.what());
     struct c_Peek : c_WzDbException
     {
       explicit c_Peek(const c_WzDbException& x) : c_WzDbException(x) {}
@@ -233,8 +249,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
     expression.Parse(text);
   }
-  catch (const ExprEval::Exception&)
+  catch (const ExprEval::Exception& e)
   {
+    CheckWords(e.what());
     if (expression.IsParsed())
       __builtin_trap();  // a failed parse leaves no tree
     FilterRows(text, values);
@@ -248,8 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       std::string out;
       v.AppendAsText(out);
     }
-    catch (const ExprEval::Exception&)
+    catch (const ExprEval::Exception& e)
     {
+      CheckWords(e.what());
       if (!expression.IsParsed())
         __builtin_trap();  // a failed evaluation keeps the tree
     }

@@ -11,6 +11,7 @@
 //       --filter EXPR     only rows for which the expression holds
 //                         (e.g. "POP > 100000 and NAME like 'B%'")
 //       --limit N         at most N rows
+//   wzdb copy <source.shp> <dest.shp> [options]   see wzdb_copy.cpp
 #include <wzdb/frame/c_WzDb.h>
 #include <wzdb/frame/c_WzDbConnection.h>
 #include <wzdb/frame/c_WzDbException.h>
@@ -24,6 +25,8 @@
 #include <wzdb/schema/c_WzDbEnvelope.h>
 #include <wzdb/schema/c_WzDbProperty.h>
 #include <wzdb/schema/c_WzDbValue.h>
+
+#include "wzdb_copy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +48,9 @@ int Usage()
                "       wzdb describe <file.shp>\n"
                "       wzdb json <file.shp>\n"
                "       wzdb dump <file.shp> [--columns a,b] [--bbox x1,y1,x2,y2] [--filter EXPR]\n"
-               "                 [--limit N]\n");
+               "                 [--limit N]\n"
+               "       wzdb copy <source.shp> <dest.shp> [--where EXPR] [--s-srs SRS] [--t-srs SRS]\n"
+               "                 [--geometry-kind point|line|polygon] [--limit N] [--overwrite]\n");
   return 2;
 }
 
@@ -394,6 +399,8 @@ int main(int argc, char** argv)
       return CmdJson(argv[2]);
     if (command == "dump" && argc >= 3)
       return CmdDump(argv[2], argc - 3, argv + 3);
+    if (command == "copy")
+      return WzdbCopy(argc - 2, argv + 2);
   }
   catch (const std::exception& e)
   {

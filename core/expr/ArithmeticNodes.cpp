@@ -16,10 +16,10 @@ namespace
 // The left operand is read before the right one is evaluated, so a right
 // side that writes a variable the left one names cannot change it.
 template <class IntOp, class DoubleOp>
-c_WzDbValue& Arithmetic(c_WzDbValue& result, Node& left, Node& right, IntOp intOp,
+c_WzDbValue& Arithmetic(c_WzDbValue& result, const c_WzDbValue& left, Node& right, IntOp intOp,
                         DoubleOp doubleOp)
 {
-  s_Number a(left.Evaluate());
+  s_Number a(left);
   s_Number b(right.Evaluate());
   if (a.isInt && b.isInt)
     result.SetInt64(intOp(a.i, b.i));
@@ -34,7 +34,14 @@ AddNode::~AddNode() = default;
 
 c_WzDbValue& AddNode::Compute()
 {
-  return Arithmetic(m_Value, *m_Left, *m_Right, WrapAdd, [](double a, double b) { return a + b; });
+  if (!m_Chain.empty())
+    return ComputeLeftRun();
+  return AddNode::Combine(m_Left->Evaluate());
+}
+
+c_WzDbValue& AddNode::Combine(const c_WzDbValue& left)
+{
+  return Arithmetic(m_Value, left, *m_Right, WrapAdd, [](double a, double b) { return a + b; });
 }
 
 SubtractNode::SubtractNode(Expression* expression) : BinaryNode(expression) {}
@@ -42,8 +49,14 @@ SubtractNode::~SubtractNode() = default;
 
 c_WzDbValue& SubtractNode::Compute()
 {
-  return Arithmetic(m_Value, *m_Left, *m_Right, WrapSubtract,
-                    [](double a, double b) { return a - b; });
+  if (!m_Chain.empty())
+    return ComputeLeftRun();
+  return SubtractNode::Combine(m_Left->Evaluate());
+}
+
+c_WzDbValue& SubtractNode::Combine(const c_WzDbValue& left)
+{
+  return Arithmetic(m_Value, left, *m_Right, WrapSubtract, [](double a, double b) { return a - b; });
 }
 
 MultiplyNode::MultiplyNode(Expression* expression) : BinaryNode(expression) {}
@@ -51,8 +64,14 @@ MultiplyNode::~MultiplyNode() = default;
 
 c_WzDbValue& MultiplyNode::Compute()
 {
-  return Arithmetic(m_Value, *m_Left, *m_Right, WrapMultiply,
-                    [](double a, double b) { return a * b; });
+  if (!m_Chain.empty())
+    return ComputeLeftRun();
+  return MultiplyNode::Combine(m_Left->Evaluate());
+}
+
+c_WzDbValue& MultiplyNode::Combine(const c_WzDbValue& left)
+{
+  return Arithmetic(m_Value, left, *m_Right, WrapMultiply, [](double a, double b) { return a * b; });
 }
 
 DivideNode::DivideNode(Expression* expression) : BinaryNode(expression) {}
@@ -60,7 +79,14 @@ DivideNode::~DivideNode() = default;
 
 c_WzDbValue& DivideNode::Compute()
 {
-  double a = NumberOf(m_Left->Evaluate());
+  if (!m_Chain.empty())
+    return ComputeLeftRun();
+  return DivideNode::Combine(m_Left->Evaluate());
+}
+
+c_WzDbValue& DivideNode::Combine(const c_WzDbValue& left)
+{
+  double a = NumberOf(left);
   double b = NumberOf(m_Right->Evaluate());
   if (b == 0.0)
     throw DivideByZeroException();

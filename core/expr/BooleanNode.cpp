@@ -1,5 +1,7 @@
-// Comparisons, null tests, like and intersect. Comparisons with a null side
-// are false (is / is not treat two nulls as equal); numbers compare as
+// Comparisons, null tests, like and intersect. Comparisons and pattern tests
+// with a null side are false (is / is not treat two nulls as equal);
+// date-times compare with each other and with texts that read as dates or
+// times; numbers compare as
 // integers when both are e_Int64, else as doubles; strings compare by code
 // unit after the right side is brought to the left side's encoding.
 #include <wzdb/expr/Node.h>
@@ -9,6 +11,7 @@
 #include <wzdb/geometry/c_WzDbGeometry.h>
 #include <wzdb/platform/WzUnicode.h>
 
+#include "internal/DateTimeOrder.h"
 #include "internal/LikePattern.h"
 #include "internal/Operand.h"
 
@@ -55,6 +58,19 @@ bool Holds(int order, BooleanNode::e_Operator op)
   }
 }
 
+// A text for a message: in quotes, cut after 40 bytes.
+std::string Quoted(const std::string& text)
+{
+  return "'" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "'";
+}
+
+[[noreturn]] void Refuse(const std::string& description)
+{
+  InvalidValueTypeException e;
+  e.SetDescription(description);
+  throw e;
+}
+
 template <class T>
 bool HoldsNumbers(T a, T b, BooleanNode::e_Operator op)
 {
@@ -80,6 +96,11 @@ struct BooleanNode::s_Scratch
   std::string patternSource;
   bool patternSet = false;
   c_LikePattern pattern;
+  // The text last compared with a date-time, and what it read as.
+  std::string dateSource;
+  bool dateRead = false;
+  bool dateValid = false;
+  s_DateTimeKey dateKey;
   struct s_Shape
   {
     std::string wkt;
@@ -103,7 +124,7 @@ void BooleanNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, s
     return;
   }
   if (split <= first)
-    parser.ThrowSyntax(first, last);
+    parser.ThrowMissingOperand(first, last, split);
   // x is null 5: what follows the test belongs to nothing.
   if (split < last)
     parser.ThrowSyntax(split + 1, last);
@@ -125,7 +146,11 @@ c_WzDbValue& BooleanNode::Compute()
   switch (m_Operator)
   {
   case e_Like:
-  case e_NotLike: result = Like(left, right) == (m_Operator == e_Like); break;
+  case e_NotLike:
+    // A null text matches no pattern and fails no pattern: like every
+    // comparison with null, both tests give 0.
+    result = !leftNull && !rightNull && Like(left, right) == (m_Operator == e_Like);
+    break;
   case e_Intersect: result = Intersect(left, right); break;
   case e_Is:
   case e_IsNot:
@@ -149,8 +174,10 @@ bool BooleanNode::Compare(const c_WzDbValue& left, const c_WzDbValue& right)
   if ((lt == c_WzDbValue::e_Int64 || lt == c_WzDbValue::e_Double) &&
       (rt == c_WzDbValue::e_Int64 || rt == c_WzDbValue::e_Double))
     return HoldsNumbers<double>(NumberOf(left), NumberOf(right), m_Operator);
+  if (lt == c_WzDbValue::e_DateTime || rt == c_WzDbValue::e_DateTime)
+    return Holds(CompareDateTimes(left, right), m_Operator);
   if (!IsString(left) || !IsString(right))
-    throw InvalidValueTypeException();
+    Refuse(std::string("cannot compare ") + TypeWords(left) + " with " + TypeWords(right));
   if (!m_Scratch)
     m_Scratch.reset(new s_Scratch);
   if (lt == c_WzDbValue::e_StringU8)
@@ -176,12 +203,60 @@ bool BooleanNode::Compare(const c_WzDbValue& left, const c_WzDbValue& right)
   return Holds(CompareUnits(TextU16(left), r), m_Operator);
 }
 
-// Both sides must be strings (null included in the refusal); they are
-// matched as code points, the pattern read again only when it changed.
+// Two date-times, or a date-time and a text that reads as one (read again
+// only when it changed); anything else cannot be compared with a date-time.
+int BooleanNode::CompareDateTimes(const c_WzDbValue& left, const c_WzDbValue& right)
+{
+  s_DateTimeKey keys[2];
+  const c_WzDbValue* sides[2] = {&left, &right};
+  for (int i = 0; i < 2; ++i)
+  {
+    const c_WzDbValue& v = *sides[i];
+    if (v.GetValueType() == c_WzDbValue::e_DateTime)
+    {
+      if (!DateTimeKeyOf(v.GetDateTime(), keys[i]))
+        Refuse("a date-time that holds neither a date nor a time cannot be compared");
+      continue;
+    }
+    if (!IsString(v))
+      Refuse(std::string("cannot compare ") + TypeWords(left) + " with " + TypeWords(right));
+    if (!m_Scratch)
+      m_Scratch.reset(new s_Scratch);
+    s_Scratch& s = *m_Scratch;
+    std::string_view text;
+    if (v.GetValueType() == c_WzDbValue::e_StringU8)
+      text = TextU8(v);
+    else
+    {
+      std::wstring_view w = TextU16(v);
+      s.text.clear();
+      WzAppendWideAsUtf8(s.text, w.data(), w.size());
+      text = s.text;
+    }
+    if (!s.dateRead || text != s.dateSource)
+    {
+      s.dateSource.assign(text.data(), text.size());
+      s.dateValid = ReadDateTimeText(s.dateSource, s.dateKey);
+      s.dateRead = true;
+    }
+    if (!s.dateValid)
+      Refuse("cannot compare a date-time with the text " + Quoted(s.dateSource) +
+             ", which is no date or time (2000-01-31, 31.01.2000, 10:30:15)");
+    keys[i] = s.dateKey;
+  }
+  int order = 0;
+  if (!OrderDateTimes(keys[0], keys[1], order))
+    Refuse("cannot compare a date with a bare time of day");
+  return order;
+}
+
+// Both sides must be strings (nulls never get here); they are matched as
+// code points, the pattern read again only when it changed.
 bool BooleanNode::Like(const c_WzDbValue& left, const c_WzDbValue& right)
 {
   if (!IsString(left) || !IsString(right))
-    throw InvalidValueTypeException();
+    Refuse(std::string("like needs text on both sides, not ") +
+           TypeWords(IsString(left) ? right : left));
   if (!m_Scratch)
     m_Scratch.reset(new s_Scratch);
   s_Scratch& s = *m_Scratch;
@@ -226,7 +301,7 @@ bool BooleanNode::Intersect(const c_WzDbValue& left, const c_WzDbValue& right)
       continue;
     }
     if (!IsString(v))
-      throw InvalidValueTypeException();
+      Refuse(std::string("intersect needs geometries or WKT texts, not ") + TypeWords(v));
     if (!m_Scratch)
       m_Scratch.reset(new s_Scratch);
     s_Scratch::s_Shape& shape = m_Scratch->shapes[i];
@@ -246,7 +321,7 @@ bool BooleanNode::Intersect(const c_WzDbValue& left, const c_WzDbValue& right)
       shape.parsed = shape.geometry.ParseFromWkt(shape.wkt.c_str());
     }
     if (!shape.parsed)
-      throw InvalidValueTypeException();
+      Refuse("intersect cannot read the text " + Quoted(shape.wkt) + " as a geometry (WKT)");
     shapes[i] = &shape.geometry;
   }
   return shapes[0]->Intersect(*shapes[1]);

@@ -1,24 +1,34 @@
-// The exception classes of the expression evaluator: type codes and the
-// text that what() reports.
+// The exception classes of the expression evaluator: type codes and what
+// what() reports in words.
 #include <wzdb/expr/Exception.h>
 
 namespace ExprEval
 {
-Exception::Exception(int type, const char* className, const std::string& text,
+Exception::Exception(int type, const std::string& description, const std::string& text,
                      std::uint64_t start, std::uint64_t end)
-    : m_Type(type), m_Text(text), m_Start(start), m_End(end), m_What(className)
+    : m_Type(type), m_Text(text), m_Start(start), m_End(end), m_Description(description)
 {
-  if (!m_Text.empty())
-    m_What += ": " + m_Text;
-  if (m_Start != NoPosition)
-  {
-    m_What += " at " + std::to_string(m_Start);
-    if (m_End != m_Start && m_End != NoPosition)
-      m_What += "-" + std::to_string(m_End);
-  }
+  Compose();
 }
 
 Exception::~Exception() = default;
+
+void Exception::SetDescription(const std::string& description)
+{
+  m_Description = description;
+  Compose();
+}
+
+void Exception::Compose()
+{
+  m_What = m_Description;
+  if (m_Start == NoPosition)
+    return;
+  if (m_End != m_Start && m_End != NoPosition)
+    m_What += " at characters " + std::to_string(m_Start + 1) + "-" + std::to_string(m_End + 1);
+  else
+    m_What += " at character " + std::to_string(m_Start + 1);
+}
 
 const char* Exception::what() const noexcept
 {
@@ -26,77 +36,77 @@ const char* Exception::what() const noexcept
 }
 
 NotFoundException::NotFoundException(const std::string& text, std::uint64_t start, std::uint64_t end)
-    : Exception(2, "NotFoundException", text, start, end)
+    : Exception(2, "unknown name " + text, text, start, end)
 {
 }
 
 AlreadyExistsException::AlreadyExistsException(const std::string& text, std::uint64_t start, std::uint64_t end)
-    : Exception(3, "AlreadyExistsException", text, start, end)
+    : Exception(3, "the name " + text + " is taken already", text, start, end)
 {
 }
 
 NullPointerException::NullPointerException(const std::string& text, std::uint64_t start, std::uint64_t end)
-    : Exception(4, "NullPointerException", text, start, end)
+    : Exception(4, "internal error: nothing was given to " + text, text, start, end)
 {
 }
 
 MathException::MathException(const std::string& text, std::uint64_t start, std::uint64_t end)
-    : Exception(5, "MathException", text, start, end)
+    : Exception(5, "no result for " + text + " (out of its domain or range)", text, start, end)
 {
 }
 
 InvalidArgumentCountException::InvalidArgumentCountException(const std::string& text, std::uint64_t start, std::uint64_t end)
-    : Exception(12, "InvalidArgumentCountException", text, start, end)
+    : Exception(12, "wrong number of arguments for " + text, text, start, end)
 {
 }
 
 ConstantReferenceException::ConstantReferenceException(const std::string& text, std::uint64_t start, std::uint64_t end)
-    : Exception(14, "ConstantReferenceException", text, start, end)
+    : Exception(14, "the constant " + text + " cannot be passed by reference", text, start, end)
 {
 }
 
 DivideByZeroException::DivideByZeroException(std::uint64_t start, std::uint64_t end)
-    : Exception(6, "DivideByZeroException", std::string(), start, end)
+    : Exception(6, "division by zero", std::string(), start, end)
 {
 }
 
 NoValueListException::NoValueListException(std::uint64_t start, std::uint64_t end)
-    : Exception(7, "NoValueListException", std::string(), start, end)
+    : Exception(7, "unknown name", std::string(), start, end)
 {
 }
 
 NoFunctionListException::NoFunctionListException(std::uint64_t start, std::uint64_t end)
-    : Exception(8, "NoFunctionListException", std::string(), start, end)
+    : Exception(8, "no functions can be called here", std::string(), start, end)
 {
 }
 
 AbortException::AbortException(std::uint64_t start, std::uint64_t end)
-    : Exception(9, "AbortException", std::string(), start, end)
+    : Exception(9, "the evaluation was cancelled", std::string(), start, end)
 {
 }
 
 EmptyExpressionException::EmptyExpressionException(std::uint64_t start, std::uint64_t end)
-    : Exception(10, "EmptyExpressionException", std::string(), start, end)
+    : Exception(10, "the expression is empty", std::string(), start, end)
 {
 }
 
 UnknownTokenException::UnknownTokenException(std::uint64_t start, std::uint64_t end)
-    : Exception(11, "UnknownTokenException", std::string(), start, end)
+    : Exception(11, "unexpected character", std::string(), start, end)
 {
 }
 
 SyntaxException::SyntaxException(std::uint64_t start, std::uint64_t end)
-    : Exception(15, "SyntaxException", std::string(), start, end)
+    : Exception(15, "syntax error", std::string(), start, end)
 {
 }
 
 UnmatchedParenthesisException::UnmatchedParenthesisException(std::uint64_t start, std::uint64_t end)
-    : Exception(16, "UnmatchedParenthesisException", std::string(), start, end)
+    : Exception(16, "a parenthesis without its partner", std::string(), start, end)
 {
 }
 
 InvalidValueTypeException::InvalidValueTypeException(std::uint64_t start, std::uint64_t end)
-    : Exception(17, "InvalidValueTypeException", std::string(), start, end)
+    : Exception(17, "a value of the wrong type", std::string(), start, end)
 {
 }
 

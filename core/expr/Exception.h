@@ -1,7 +1,8 @@
 // The exceptions of the expression evaluator. Every failure of ExprEval is
 // thrown, by value, as one of the subclasses below; each carries a type code,
-// a text (a name or a place, empty for most kinds) and the character
-// positions of the offending tokens in the expression text.
+// a text (a name or a place, empty for most kinds), the character positions
+// of the offending tokens in the expression text, and a description of what
+// is wrong in words for people to read.
 #pragma once
 
 #include <wzdb/platform/WzExport.h>
@@ -28,19 +29,28 @@ public:
   // tokens, or NoPosition.
   std::uint64_t GetStart() const noexcept { return m_Start; }
   std::uint64_t GetEnd() const noexcept { return m_End; }
-  // The class name followed by the text and the positions when present;
-  // valid while the exception lives.
+  // What is wrong, in words: "unknown function nosuch", "division by zero",
+  // "a number is needed, not text". Each kind has one; the place that throws
+  // may give a more precise one.
+  const std::string& GetDescription() const noexcept { return m_Description; }
+  void SetDescription(const std::string& description);
+  // The description followed by the place, counted from 1 for people:
+  // "unknown function nosuch at characters 5-10". Valid while the exception
+  // lives and until the next SetDescription.
   const char* what() const noexcept override;
 
 protected:
-  Exception(int type, const char* className, const std::string& text, std::uint64_t start,
-            std::uint64_t end);
+  Exception(int type, const std::string& description, const std::string& text,
+            std::uint64_t start, std::uint64_t end);
 
 private:
+  void Compose();
+
   int m_Type;
   std::string m_Text;
   std::uint64_t m_Start;
   std::uint64_t m_End;
+  std::string m_Description;
   std::string m_What;
 };
 

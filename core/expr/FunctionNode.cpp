@@ -10,6 +10,24 @@
 
 namespace ExprEval
 {
+namespace
+{
+// "2 arguments", "1 to 3 arguments", "at least 2 arguments", "no argument".
+std::string CountWords(int least, int most, const std::string& noun)
+{
+  auto count = [&noun](int n) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); };
+  if (least <= 0 && most == 0)
+    return "no " + noun;
+  if (least == most)
+    return count(least);
+  if (most == -1)
+    return "at least " + count(least < 0 ? 0 : least);
+  if (least <= 0)
+    return "at most " + count(most);
+  return std::to_string(least) + " to " + count(most);
+}
+}  // namespace
+
 FunctionNode::FunctionNode(Expression* expression, int minArgs, int maxArgs, int minRefs,
                            int maxRefs)
     : Node(expression), m_MinArgs(minArgs), m_MaxArgs(maxArgs), m_MinRefs(minRefs),
@@ -56,10 +74,21 @@ void FunctionNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, 
   }
   const std::int64_t args = static_cast<std::int64_t>(m_Arguments.size());
   const std::int64_t refs = static_cast<std::int64_t>(m_References.size());
-  if ((m_MinArgs != -1 && args < m_MinArgs) || (m_MaxArgs != -1 && args > m_MaxArgs) ||
-      (m_MinRefs != -1 && refs < m_MinRefs) || (m_MaxRefs != -1 && refs > m_MaxRefs))
-    throw InvalidArgumentCountException(GetName(), parser.GetToken(first).GetStart(),
-                                        parser.GetToken(last).GetEnd());
+  const bool argsWrong =
+      (m_MinArgs != -1 && args < m_MinArgs) || (m_MaxArgs != -1 && args > m_MaxArgs);
+  const bool refsWrong =
+      (m_MinRefs != -1 && refs < m_MinRefs) || (m_MaxRefs != -1 && refs > m_MaxRefs);
+  if (argsWrong || refsWrong)
+  {
+    InvalidArgumentCountException e(GetName(), parser.GetToken(first).GetStart(),
+                                    parser.GetToken(last).GetEnd());
+    e.SetDescription(argsWrong ? GetName() + " takes " + CountWords(m_MinArgs, m_MaxArgs, "argument") +
+                                     ", not " + std::to_string(args)
+                               : GetName() + " takes " +
+                                     CountWords(m_MinRefs, m_MaxRefs, "reference argument (&name)") +
+                                     ", not " + std::to_string(refs));
+    throw e;
+  }
 }
 
 // &name: a variable of the value list passed by address; constants refused.
@@ -71,7 +100,11 @@ void FunctionNode::AddReference(Parser& parser, std::int64_t first, std::int64_t
   const Token& amp = parser.GetToken(first);
   ValueList* values = m_Expression->GetValueList();
   if (!values)
-    throw NoValueListException(amp.GetStart(), name.GetEnd());
+  {
+    NoValueListException e(amp.GetStart(), name.GetEnd());
+    e.SetDescription("cannot pass " + name.GetText() + " by reference: there are no variables");
+    throw e;
+  }
   if (values->IsConstant(name.GetText()))
     throw ConstantReferenceException(name.GetText(), amp.GetStart(), name.GetEnd());
   c_WzDbValue* address = values->GetAddress(name.GetText());

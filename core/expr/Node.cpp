@@ -85,7 +85,11 @@ void VariableNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, 
   }
   ValueList* values = m_Expression->GetValueList();
   if (!values)
-    throw NoValueListException(token.GetStart(), token.GetEnd());
+  {
+    NoValueListException e(token.GetStart(), token.GetEnd());
+    e.SetDescription("unknown name " + name);
+    throw e;
+  }
   m_Address = values->GetAddress(name);
   if (!m_Address)
   {
@@ -108,15 +112,17 @@ c_WzDbValue& NegateNode::Compute()
   {
   case c_WzDbValue::e_Double: m_Value.SetDouble(-operand.GetDouble()); break;
   case c_WzDbValue::e_Int64: m_Value.SetInt64(WrapNegate(operand.GetInt64())); break;
-  default: throw InvalidValueTypeException();
+  default: ThrowWrongType("a number after a minus sign", operand);
   }
   return m_Value;
 }
 
 void NegateNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, std::int64_t split)
 {
-  if (split != first || first >= last)
+  if (split != first)
     parser.ThrowSyntax(first, last);
+  if (first >= last)
+    parser.ThrowMissingOperand(first, last, split);
   if (split + 1 == last && IsLiteralTwoPower63(parser, last))
   {
     // -9223372036854775808 is the smallest e_Int64, as written.
@@ -131,12 +137,47 @@ void NegateNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, st
 // --- BinaryNode
 
 BinaryNode::BinaryNode(Expression* expression) : Node(expression) {}
-BinaryNode::~BinaryNode() = default;
+
+BinaryNode::~BinaryNode()
+{
+  if (m_Chain.empty())
+    return;
+  // The nodes of a run are taken off their links one by one and freed in a
+  // loop, each holding only its own operands by then, so freeing a run of
+  // any length needs no deep recursion.
+  std::vector<std::unique_ptr<Node>> run;
+  run.reserve(m_Chain.size());
+  BinaryNode* parent = this;
+  for (BinaryNode* next : m_Chain)
+  {
+    std::unique_ptr<Node>& link = parent->m_Left.get() == next ? parent->m_Left : parent->m_Right;
+    run.emplace_back(link.release());
+    parent = next;
+  }
+}
+
+c_WzDbValue& BinaryNode::Combine(const c_WzDbValue&)
+{
+  return m_Value;
+}
+
+c_WzDbValue& BinaryNode::ComputeLeftRun()
+{
+  // The nested evaluation would run the abort test of every node of the run
+  // on its way down before any operand; so does this loop.
+  for (size_t i = 0; i < m_Chain.size(); ++i)
+    m_Expression->TestAbort(false);
+  BinaryNode* innermost = m_Chain.back();
+  const c_WzDbValue* value = &innermost->m_Left->Evaluate();
+  for (size_t i = m_Chain.size(); i-- > 0;)
+    value = &m_Chain[i]->Combine(*value);
+  return Combine(*value);
+}
 
 void BinaryNode::Parse(Parser& parser, std::int64_t first, std::int64_t last, std::int64_t split)
 {
   if (!(first < split && split < last))
-    parser.ThrowSyntax(first, last);
+    parser.ThrowMissingOperand(first, last, split);
   m_Left = parser.ParseRange(first, split - 1);
   m_Right = parser.ParseRange(split + 1, last);
 }

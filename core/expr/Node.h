@@ -94,6 +94,13 @@ private:
 };
 
 // Base of the nodes with a left and a right operand around the split token.
+//
+// A long run of one operator at one level (a or b or c ..., a + b - c ...,
+// as programs generate them with thousands of terms) still makes the usual
+// binary nodes, grouped as always, but the parser builds them without
+// recursion and lists them in the top node of the run (m_Chain), which then
+// evaluates and frees the run in loops: neither the nesting limit nor the
+// stack depth grows with the number of terms.
 class WZDB_API BinaryNode : public Node
 {
 public:
@@ -105,8 +112,22 @@ public:
   const Node* GetRight() const { return m_Right.get(); }
 
 protected:
+  // For the arithmetic nodes: the left operand's result, read first, with
+  // the right operand, evaluated here, into the node's value.
+  virtual c_WzDbValue& Combine(const c_WzDbValue& left);
+  // Evaluates a run of + - or * / (grouped to the left) from its innermost
+  // node outwards, without recursion; this node is the run's top.
+  c_WzDbValue& ComputeLeftRun();
+
   std::unique_ptr<Node> m_Left;
   std::unique_ptr<Node> m_Right;
+  // For the top node of a run: the other nodes of the run in the order of
+  // their links from this node down (each the operand of the one before);
+  // empty for every other node. The nodes stay owned through the links.
+  std::vector<BinaryNode*> m_Chain;
+
+private:
+  friend class Parser;
 };
 
 // + - * on two e_Int64 give an e_Int64 (wrapping in two's complement);
@@ -118,6 +139,9 @@ public:
   explicit AddNode(Expression* expression);
   ~AddNode() override;
   c_WzDbValue& Compute() override;
+
+protected:
+  c_WzDbValue& Combine(const c_WzDbValue& left) override;
 };
 
 class WZDB_API SubtractNode : public BinaryNode
@@ -126,6 +150,9 @@ public:
   explicit SubtractNode(Expression* expression);
   ~SubtractNode() override;
   c_WzDbValue& Compute() override;
+
+protected:
+  c_WzDbValue& Combine(const c_WzDbValue& left) override;
 };
 
 class WZDB_API MultiplyNode : public BinaryNode
@@ -134,6 +161,9 @@ public:
   explicit MultiplyNode(Expression* expression);
   ~MultiplyNode() override;
   c_WzDbValue& Compute() override;
+
+protected:
+  c_WzDbValue& Combine(const c_WzDbValue& left) override;
 };
 
 class WZDB_API DivideNode : public BinaryNode
@@ -142,6 +172,9 @@ public:
   explicit DivideNode(Expression* expression);
   ~DivideNode() override;
   c_WzDbValue& Compute() override;
+
+protected:
+  c_WzDbValue& Combine(const c_WzDbValue& left) override;
 };
 
 class WZDB_API ExponentNode : public BinaryNode
@@ -153,7 +186,10 @@ public:
 };
 
 // A comparison, null test, pattern match or intersection test; gives e_Int64
-// 0 or 1.
+// 0 or 1. Numbers compare with numbers, texts with texts, and date-times with
+// date-times and with texts that read as a date, a time of day or both
+// ("2000-01-31", "31.01.2000", "10:30:15", "2000-01-31T10:30"); a date alone
+// stands for the start of its day.
 class WZDB_API BooleanNode : public BinaryNode
 {
 public:
@@ -185,6 +221,7 @@ private:
   struct s_Scratch;
 
   bool Compare(const c_WzDbValue& left, const c_WzDbValue& right);
+  int CompareDateTimes(const c_WzDbValue& left, const c_WzDbValue& right);
   bool Like(const c_WzDbValue& left, const c_WzDbValue& right);
   bool Intersect(const c_WzDbValue& left, const c_WzDbValue& right);
 
@@ -214,6 +251,10 @@ public:
   e_Operator GetOperator() const { return m_Operator; }
 
 private:
+  // Evaluates a run of and or of or (grouped to the right) in the order the
+  // nested nodes would: right operands first, innermost node first.
+  c_WzDbValue& ComputeRightRun();
+
   e_Operator m_Operator;
 };
 

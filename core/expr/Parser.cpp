@@ -16,6 +16,11 @@ struct Parser::s_RangeScan
   bool semicolon = false;
   std::int64_t firstOr = -1;
   std::int64_t firstAnd = -1;
+  // How many of each operator of a run stand at depth 0 (+ and - infix only).
+  std::int64_t orCount = 0;
+  std::int64_t andCount = 0;
+  std::int64_t addSubCount = 0;
+  std::int64_t mulDivCount = 0;
   std::int64_t firstNot = -1;
   std::int64_t firstEqual = -1;
   std::int64_t lastComparison = -1;
@@ -40,7 +45,7 @@ public:
   {
     ++m_Levels;
     if (++m_Parser.m_Depth > MaxDepth)
-      m_Parser.ThrowSyntaxAt(first);
+      m_Parser.ThrowTooDeep(first);
   }
 
 private:
@@ -112,7 +117,43 @@ void Parser::ThrowSyntax(std::int64_t first, std::int64_t last) const
     start = GetToken(first).GetStart();
   if (last >= 0 && last < count)
     end = GetToken(last).GetEnd();
-  throw SyntaxException(start, end);
+  SyntaxException e(start, end);
+  // The tokens that do not fit, as written (cut after 40 bytes).
+  if (start != Exception::NoPosition && start < m_Text.size())
+  {
+    size_t length = end != Exception::NoPosition && end >= start ? end - start + 1 : 1;
+    std::string near = m_Text.substr(start, length);
+    if (near.size() > 40)
+      near = near.substr(0, 40) + "...";
+    e.SetDescription("syntax error near \"" + near + "\"");
+  }
+  throw e;
+}
+
+void Parser::ThrowMissingOperand(std::int64_t first, std::int64_t last, std::int64_t split) const
+{
+  const std::int64_t count = GetTokenCount();
+  if (split < 0 || split >= count || (split > first && split < last))
+    ThrowSyntax(first, last);
+  const Token& op = GetToken(split);
+  std::string name = m_Text.substr(op.GetStart(), op.GetEnd() - op.GetStart() + 1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' ||
+                           name.back() == '\n'))
+    name.pop_back();
+  std::uint64_t start = first >= 0 && first < count ? GetToken(first).GetStart() : Exception::NoPosition;
+  std::uint64_t end = last >= 0 && last < count ? GetToken(last).GetEnd() : Exception::NoPosition;
+  SyntaxException e(start, end);
+  e.SetDescription((split >= last ? "nothing after " : "nothing before ") + name);
+  throw e;
+}
+
+void Parser::ThrowTooDeep(std::int64_t token) const
+{
+  const std::uint64_t at = GetToken(token).GetStart();
+  SyntaxException e(at, GetToken(token).GetEnd());
+  e.SetDescription("the expression is nested more than " + std::to_string(MaxDepth) +
+                   " levels deep");
+  throw e;
 }
 
 std::unique_ptr<Node> Parser::ParseAll()
@@ -156,12 +197,20 @@ void Parser::CheckParentheses() const
     if (kind == Token::e_OpenParen)
       ++depth;
     else if (kind == Token::e_CloseParen && --depth < 0)
-      throw UnmatchedParenthesisException(GetToken(i).GetStart(), GetToken(i).GetEnd());
+    {
+      UnmatchedParenthesisException e(GetToken(i).GetStart(), GetToken(i).GetEnd());
+      e.SetDescription("a closing parenthesis without an opening one");
+      throw e;
+    }
   }
   if (depth > 0)
   {
     const Token& last = m_Tokens.back();
-    throw UnmatchedParenthesisException(last.GetStart(), last.GetEnd());
+    UnmatchedParenthesisException e(last.GetStart(), last.GetEnd());
+    e.SetDescription(depth == 1 ? "an opening parenthesis is not closed by the end"
+                                : std::to_string(depth) +
+                                      " opening parentheses are not closed by the end");
+    throw e;
   }
 }
 
@@ -192,10 +241,12 @@ void Parser::ScanRange(std::int64_t first, std::int64_t last, s_RangeScan& scan)
     case Token::e_Or:
       if (scan.firstOr < 0)
         scan.firstOr = i;
+      ++scan.orCount;
       break;
     case Token::e_And:
       if (scan.firstAnd < 0)
         scan.firstAnd = i;
+      ++scan.andCount;
       break;
     case Token::e_Not:
       if (scan.firstNot < 0)
@@ -214,10 +265,16 @@ void Parser::ScanRange(std::int64_t first, std::int64_t last, s_RangeScan& scan)
           scan.firstSign = i;
       }
       else
+      {
         scan.lastAddSub = i;
+        ++scan.addSubCount;
+      }
       break;
     case Token::e_Times:
-    case Token::e_Divide: scan.lastMulDiv = i; break;
+    case Token::e_Divide:
+      scan.lastMulDiv = i;
+      ++scan.mulDivCount;
+      break;
     case Token::e_Power: scan.lastPower = i; break;
     case Token::e_NotEqual:
     case Token::e_Less:
@@ -250,9 +307,17 @@ std::unique_ptr<Node> Parser::ParseRange(std::int64_t first, std::int64_t last)
     if (scan.semicolon)
       return Build<MultiNode>(*this, first, last, 0);
     if (scan.firstOr >= 0)
+    {
+      if (scan.orCount > 1)
+        return ParseRightRun(first, last, Token::e_Or);
       return Build<LogicalNode>(*this, first, last, scan.firstOr, LogicalNode::e_Or);
+    }
     if (scan.firstAnd >= 0)
+    {
+      if (scan.andCount > 1)
+        return ParseRightRun(first, last, Token::e_And);
       return Build<LogicalNode>(*this, first, last, scan.firstAnd, LogicalNode::e_And);
+    }
     if (scan.firstNot >= 0)
       return Build<LogicalNode>(*this, first, last, scan.firstNot, LogicalNode::e_Not);
     if (scan.firstEqual >= 0)
@@ -260,6 +325,13 @@ std::unique_ptr<Node> Parser::ParseRange(std::int64_t first, std::int64_t last)
     if (scan.lastComparison >= 0)
       return Build<BooleanNode>(*this, first, last, scan.lastComparison,
                                 ComparisonOperator(GetToken(scan.lastComparison).GetKind()));
+    if (scan.addSubCount > 1 || scan.mulDivCount > 1)
+    {
+      if (scan.addSubCount > 1)
+        return ParseLeftRun(first, last, true);
+      if (scan.lastAddSub < 0)
+        return ParseLeftRun(first, last, false);
+    }
     if (scan.lastAddSub >= 0)
     {
       if (GetToken(scan.lastAddSub).GetKind() == Token::e_Plus)
@@ -310,6 +382,139 @@ std::unique_ptr<Node> Parser::ParseRange(std::int64_t first, std::int64_t last)
   }
 }
 
+// The positions of the run's operators at depth 0 of the range: and / or
+// (`kind`), or the infix + and - (`kind` e_Plus), or * and / (e_Times).
+std::vector<std::int64_t> Parser::RunSplits(std::int64_t first, std::int64_t last,
+                                            Token::e_Kind kind) const
+{
+  std::vector<std::int64_t> splits;
+  for (std::int64_t i = first; i <= last; ++i)
+  {
+    const Token::e_Kind k = static_cast<Token::e_Kind>(m_Kinds[static_cast<size_t>(i)]);
+    if (k == Token::e_OpenParen)
+      i = GetMatchingParenthesis(i, last);
+    else if (kind == Token::e_Plus)
+    {
+      if ((k == Token::e_Plus || k == Token::e_Minus) && i != first &&
+          !FollowsSignableToken(static_cast<Token::e_Kind>(m_Kinds[static_cast<size_t>(i - 1)])))
+        splits.push_back(i);
+    }
+    else if (kind == Token::e_Times)
+    {
+      if (k == Token::e_Times || k == Token::e_Divide)
+        splits.push_back(i);
+    }
+    else if (k == kind)
+      splits.push_back(i);
+  }
+  return splits;
+}
+
+// Links operands[0..n] with the n nodes into one run and lists the run in its
+// top node. Nothing here throws once the lists are made (the top's list has
+// its room already), so a run is never left half linked: a half-linked run
+// would be freed by deep recursion.
+std::unique_ptr<Node> Parser::LinkRun(std::vector<std::unique_ptr<Node>>& operands,
+                                      std::vector<std::unique_ptr<BinaryNode>>& nodes,
+                                      bool toTheRight)
+{
+  const size_t n = nodes.size();
+  // The run's nodes from its top down, in the order of their links.
+  std::vector<BinaryNode*> order(n);
+  for (size_t j = 0; j < n; ++j)
+    order[j] = (toTheRight ? nodes[j] : nodes[n - 1 - j]).get();
+  if (toTheRight)
+  {
+    // or(a, or(b, c)): node j holds operand j and node j + 1.
+    for (size_t j = n; j-- > 0;)
+    {
+      nodes[j]->m_Left = std::move(operands[j]);
+      nodes[j]->m_Right = j + 1 < n ? std::unique_ptr<Node>(nodes[j + 1].release())
+                                    : std::move(operands[n]);
+    }
+  }
+  else
+  {
+    // -(+(a, b), c): node j holds node j - 1 (or operand 0) and operand j + 1.
+    for (size_t j = 0; j < n; ++j)
+    {
+      nodes[j]->m_Left =
+          j > 0 ? std::unique_ptr<Node>(nodes[j - 1].release()) : std::move(operands[0]);
+      nodes[j]->m_Right = std::move(operands[j + 1]);
+    }
+  }
+  BinaryNode* top = order[0];
+  top->m_Chain.assign(order.begin() + 1, order.end());
+  return std::unique_ptr<Node>((toTheRight ? nodes[0] : nodes[n - 1]).release());
+}
+
+// a or b or c (and likewise and): the nodes the nested parse would make,
+// or(a, or(b, c)), with the same checks in the same order and so the same
+// errors, but made in a loop at one level of nesting.
+std::unique_ptr<Node> Parser::ParseRightRun(std::int64_t first, std::int64_t last,
+                                            Token::e_Kind kind)
+{
+  const std::vector<std::int64_t> splits = RunSplits(first, last, kind);
+  std::vector<std::unique_ptr<Node>> operands;
+  operands.reserve(splits.size() + 1);
+  std::int64_t start = first;
+  for (std::int64_t split : splits)
+  {
+    if (!(start < split && split < last))
+      ThrowMissingOperand(start, last, split);
+    operands.push_back(ParseRange(start, split - 1));
+    start = split + 1;
+  }
+  operands.push_back(ParseRange(start, last));
+
+  const LogicalNode::e_Operator op = kind == Token::e_Or ? LogicalNode::e_Or : LogicalNode::e_And;
+  std::vector<std::unique_ptr<BinaryNode>> nodes;
+  nodes.reserve(splits.size());
+  for (size_t j = 0; j < splits.size(); ++j)
+    nodes.emplace_back(new LogicalNode(m_Expression, op));
+  nodes.front()->m_Chain.reserve(splits.size() - 1);
+  return LinkRun(operands, nodes, true);
+}
+
+// a + b - c (and likewise * /): the nodes the nested parse would make,
+// -(+(a, b), c), with the same checks in the same order (every node's from
+// the outside in, then the operands from left to right), made in a loop at
+// one level of nesting.
+std::unique_ptr<Node> Parser::ParseLeftRun(std::int64_t first, std::int64_t last, bool addSub)
+{
+  const std::vector<std::int64_t> splits =
+      RunSplits(first, last, addSub ? Token::e_Plus : Token::e_Times);
+  for (size_t j = splits.size(); j-- > 0;)
+  {
+    const std::int64_t end = j + 1 < splits.size() ? splits[j + 1] - 1 : last;
+    if (!(first < splits[j] && splits[j] < end))
+      ThrowMissingOperand(first, end, splits[j]);
+  }
+  std::vector<std::unique_ptr<Node>> operands;
+  operands.reserve(splits.size() + 1);
+  operands.push_back(ParseRange(first, splits[0] - 1));
+  for (size_t j = 0; j < splits.size(); ++j)
+  {
+    const std::int64_t end = j + 1 < splits.size() ? splits[j + 1] - 1 : last;
+    operands.push_back(ParseRange(splits[j] + 1, end));
+  }
+
+  std::vector<std::unique_ptr<BinaryNode>> nodes;
+  nodes.reserve(splits.size());
+  for (std::int64_t split : splits)
+  {
+    switch (GetToken(split).GetKind())
+    {
+    case Token::e_Plus: nodes.emplace_back(new AddNode(m_Expression)); break;
+    case Token::e_Minus: nodes.emplace_back(new SubtractNode(m_Expression)); break;
+    case Token::e_Times: nodes.emplace_back(new MultiplyNode(m_Expression)); break;
+    default: nodes.emplace_back(new DivideNode(m_Expression)); break;
+    }
+  }
+  nodes.back()->m_Chain.reserve(splits.size() - 1);
+  return LinkRun(operands, nodes, false);
+}
+
 // name ( ... ): the node comes from the function list and parses the
 // parentheses with their content.
 std::unique_ptr<Node> Parser::NewFunctionCall(std::int64_t first, std::int64_t last,
@@ -320,10 +525,18 @@ std::unique_ptr<Node> Parser::NewFunctionCall(std::int64_t first, std::int64_t l
   const Token& name = GetToken(first);
   FunctionList* functions = m_Expression->GetFunctionList();
   if (!functions)
-    throw NoFunctionListException(name.GetStart(), name.GetEnd());
+  {
+    NoFunctionListException e(name.GetStart(), name.GetEnd());
+    e.SetDescription("cannot call " + name.GetText() + ": no functions can be called here");
+    throw e;
+  }
   std::unique_ptr<Node> node(functions->Create(name.GetText(), m_Expression));
   if (!node)
-    throw NotFoundException(name.GetText(), name.GetStart(), name.GetEnd());
+  {
+    NotFoundException e(name.GetText(), name.GetStart(), name.GetEnd());
+    e.SetDescription("unknown function " + name.GetText());
+    throw e;
+  }
   node->Parse(*this, scan.firstOpen, last, 0);
   return node;
 }

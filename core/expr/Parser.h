@@ -13,6 +13,7 @@
 
 namespace ExprEval
 {
+class BinaryNode;
 class Expression;
 class Node;
 
@@ -20,10 +21,12 @@ class WZDB_API Parser
 {
 public:
   // How many ranges may be open inside each other while parsing (every
-  // operator, parenthesis pair, sign and function argument opens one). The
-  // tree is never deeper, so evaluating and deleting it stays within a
-  // small, fixed stack. A text nested deeper raises SyntaxException at the
-  // first token of the range beyond the limit.
+  // operator, parenthesis pair, sign and function argument opens one; a run
+  // of and, of or, of + and -, or of * and / at one level opens one for all
+  // its terms). Evaluating and deleting a tree therefore stay within a
+  // small, fixed stack, whatever the number of terms in a run. A text nested
+  // deeper raises SyntaxException at the first token of the range beyond the
+  // limit.
   static constexpr int MaxDepth = 1000;
 
   // `expression` (not owned) receives the nodes and provides the value list,
@@ -57,6 +60,12 @@ public:
   // token `last`.
   [[noreturn]] void ThrowSyntax(std::int64_t first, std::int64_t last) const;
   [[noreturn]] void ThrowSyntaxAt(std::int64_t token) const { ThrowSyntax(token, token); }
+  // The SyntaxException of a range nested beyond MaxDepth, at its first token.
+  [[noreturn]] void ThrowTooDeep(std::int64_t token) const;
+  // The SyntaxException of an operator at `split` with nothing on one side,
+  // positioned over first..last like ThrowSyntax, saying which side.
+  [[noreturn]] void ThrowMissingOperand(std::int64_t first, std::int64_t last,
+                                        std::int64_t split) const;
 
 private:
   struct s_RangeScan;
@@ -68,6 +77,13 @@ private:
   void ScanRange(std::int64_t first, std::int64_t last, s_RangeScan& scan) const;
   std::unique_ptr<Node> NewFunctionCall(std::int64_t first, std::int64_t last,
                                         const s_RangeScan& scan);
+  std::vector<std::int64_t> RunSplits(std::int64_t first, std::int64_t last,
+                                      Token::e_Kind kind) const;
+  std::unique_ptr<Node> ParseRightRun(std::int64_t first, std::int64_t last, Token::e_Kind kind);
+  std::unique_ptr<Node> ParseLeftRun(std::int64_t first, std::int64_t last, bool addSub);
+  static std::unique_ptr<Node> LinkRun(std::vector<std::unique_ptr<Node>>& operands,
+                                       std::vector<std::unique_ptr<BinaryNode>>& nodes,
+                                       bool toTheRight);
   void AddNumber(const std::string& text, size_t& pos);
   void AddTextLiteral(const std::string& text, size_t& pos);
   void AddWord(const std::string& text, size_t& pos);

@@ -71,6 +71,30 @@ const s_OperatorWord kOperatorWords[] = {{"and", 3, Token::e_And},
                                          {"like", 4, Token::e_Like},
                                          {"intersect", 9, Token::e_Intersect}};
 
+// A character that starts no token: named in the message (a whole UTF-8
+// sequence when it is one), with a hint for double quotes.
+[[noreturn]] void ThrowUnknownCharacter(const std::string& text, size_t pos)
+{
+  const unsigned char c = static_cast<unsigned char>(text[pos]);
+  std::string description;
+  if (c < 0x20 || c == 0x7F)
+    description = "unexpected control character (code " + std::to_string(c) + ")";
+  else
+  {
+    size_t length = 1;
+    if (c >= 0x80)
+      while (pos + length < text.size() && length < 4 &&
+             (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80)
+        ++length;
+    description = "unexpected character " + text.substr(pos, length);
+    if (c == '"')
+      description += " (texts are written in single quotes: 'text')";
+  }
+  UnknownTokenException e(pos, pos);
+  e.SetDescription(description);
+  throw e;
+}
+
 size_t SkipBlanks(const std::string& text, size_t pos)
 {
   while (pos < text.size() && IsBlank(text[pos]))
@@ -177,7 +201,7 @@ void Parser::Scan(const std::string& text)
       else if (IsWordStart(c))
         AddWord(text, pos);
       else
-        throw UnknownTokenException(pos, pos);
+        ThrowUnknownCharacter(text, pos);
       continue;
     }
     m_Tokens.emplace_back(kind, pos, pos);
@@ -227,7 +251,9 @@ void Parser::AddNumber(const std::string& text, size_t& pos)
 }
 
 // '...' with \\, \t and \n; any other backslash stays and the character after
-// it is read normally, so \' ends the literal.
+// it is read normally, so \' ends the literal. Two quotes in a row stand for
+// one quote in the text ('O''Brien'), as in SQL; no text that parsed before
+// reads differently, since two literals side by side were always an error.
 void Parser::AddTextLiteral(const std::string& text, size_t& pos)
 {
   const size_t start = pos++;
@@ -236,10 +262,23 @@ void Parser::AddTextLiteral(const std::string& text, size_t& pos)
   for (;;)
   {
     if (pos >= n)
-      throw UnknownTokenException(n, n);
+    {
+      UnknownTokenException e(n, n);
+      e.SetDescription("the text in quotes that starts at character " +
+                       std::to_string(start + 1) + " is not closed by the end");
+      throw e;
+    }
     char c = text[pos];
     if (c == '\'')
+    {
+      if (pos + 1 < n && text[pos + 1] == '\'')
+      {
+        literal += '\'';
+        pos += 2;
+        continue;
+      }
       break;
+    }
     if (c == '\\' && pos + 1 < n)
     {
       char next = text[pos + 1];

@@ -10,6 +10,7 @@
 #include <wzdb/frame/c_WzDbException.h>
 
 #include <exception>
+#include <strings.h>
 
 c_WzDbExpressionEvaluate::c_WzDbExpressionEvaluate() = default;
 
@@ -44,10 +45,23 @@ bool c_WzDbExpressionEvaluate::ParseExpression(const char* expressionText)
   {
     m_Expression->Parse(m_Text);
   }
-  catch (const ExprEval::Exception&)
+  catch (ExprEval::Exception& e)
   {
     m_Expression.reset();
-    std::throw_with_nested(c_WzDbException(c_WzDbException::e_ErrExprParse, m_Text));
+    // Names stand for the reader's columns here: a name the reader does not
+    // have is an unknown column.
+    if (e.GetType() == 7 && e.GetStart() != ExprEval::Exception::NoPosition &&
+        e.GetEnd() != ExprEval::Exception::NoPosition && e.GetEnd() < m_Text.size() &&
+        e.GetStart() <= e.GetEnd())
+    {
+      const std::string name = m_Text.substr(e.GetStart(), e.GetEnd() - e.GetStart() + 1);
+      std::string description = "unknown column " + name;
+      if (name.size() == 4 && ::strncasecmp(name.c_str(), "null", 4) == 0)
+        description += " (a test for null is written \"is null\" with a blank after it)";
+      e.SetDescription(description);
+    }
+    std::throw_with_nested(c_WzDbException(c_WzDbException::e_ErrExprParse,
+                                           std::string(e.what()) + " in \"" + m_Text + "\""));
   }
   return true;
 }
@@ -66,10 +80,10 @@ const c_WzDbValue& c_WzDbExpressionEvaluate::EvaulateExpression()
   {
     return m_Expression->Evaluate();
   }
-  catch (const ExprEval::Exception&)
+  catch (const ExprEval::Exception& e)
   {
-    std::throw_with_nested(
-        c_WzDbException(c_WzDbException::e_ErrExprEvaluate, "Error Evaluate expression"));
+    std::throw_with_nested(c_WzDbException(c_WzDbException::e_ErrExprEvaluate,
+                                           std::string("Error Evaluate expression: ") + e.what()));
   }
 }
 
@@ -83,9 +97,9 @@ bool c_WzDbExpressionEvaluate::EvaulateFilter()
     const c_WzDbValue& result = m_Expression->Evaluate();
     return result.GetValueType() == c_WzDbValue::e_Int64 && result.GetInt64() != 0;
   }
-  catch (const ExprEval::Exception&)
+  catch (const ExprEval::Exception& e)
   {
-    std::throw_with_nested(
-        c_WzDbException(c_WzDbException::e_ErrExprEvaluate, "Error Evaluate filter"));
+    std::throw_with_nested(c_WzDbException(c_WzDbException::e_ErrExprEvaluate,
+                                           std::string("Error Evaluate filter: ") + e.what()));
   }
 }

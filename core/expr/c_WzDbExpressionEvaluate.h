@@ -34,9 +34,11 @@ public:
   // true and changes nothing else. Otherwise the text is parsed with the
   // library's functions, every name bound to a column of the current reader.
   // A parse failure leaves the evaluator unparsed and throws
-  // c_WzDbException e_ErrExprParse with the expression text as its message;
-  // the expression evaluator's own exception (type, text, positions) is
-  // nested in it (std::rethrow_if_nested). Errors of the reader pass on.
+  // c_WzDbException e_ErrExprParse whose message says in words what is wrong
+  // and where, followed by the expression text: 'unknown column NOSUCH at
+  // characters 1-6 in "NOSUCH > 5"'. The expression evaluator's own exception
+  // (type, text, positions, the same description) is nested in it
+  // (std::rethrow_if_nested). Errors of the reader pass on.
   bool ParseExpression(const char* expressionText);
   // True while a parsed expression is held.
   bool IsValid() const;
@@ -44,12 +46,14 @@ public:
   // The expression's value over the reader's current row; a null value when
   // nothing is parsed. The reference stays valid until the next evaluation
   // or parse. An evaluation failure throws c_WzDbException
-  // e_ErrExprEvaluate "Error Evaluate expression" (the evaluator's exception
-  // nested); the expression stays usable for the next row.
+  // e_ErrExprEvaluate "Error Evaluate expression: " followed by what is
+  // wrong in words ("division by zero", "a number is needed, not text"), the
+  // evaluator's exception nested; the expression stays usable for the next
+  // row.
   const c_WzDbValue& EvaulateExpression();
   // True exactly when the expression gives a non-zero e_Int64 over the
   // current row (comparisons and logic do); false when nothing is parsed.
-  // Failures as above, with "Error Evaluate filter".
+  // Failures as above, with "Error Evaluate filter: ".
   bool EvaulateFilter();
 
   c_WzDbReader* GetWzStmt() const { return m_Reader; }

@@ -6,7 +6,9 @@
 #include <cpl_error.h>
 #include <ogr_srs_api.h>
 
+#include <cstdlib>
 #include <memory>
+#include <strings.h>
 
 namespace
 {
@@ -59,6 +61,48 @@ bool c_WzCsUtil::ConvertSrid_EsriWkt_Proj4(const char* esriWkt, std::string& pro
   if (err != OGRERR_NONE || !text || !*text)
     return false;
   proj4 = text.get();
+  return true;
+}
+
+bool c_WzCsUtil::ConvertSrid_Proj4_EsriWkt(const char* definition, std::string& esriWkt)
+{
+  if (!definition)
+    return false;
+  const char* text = definition;
+  while (*text == ' ' || *text == '\t')
+    ++text;
+  if (!*text)
+    return false;
+  c_QuietErrors quiet;
+  SrsPtr srs(OSRNewSpatialReference(nullptr));
+  if (!srs)
+    return false;
+  OGRErr err;
+  if (*text == '+')
+    err = OSRImportFromProj4(srs.get(), text);
+  else if (strncasecmp(text, "EPSG:", 5) == 0)
+  {
+    // The whole rest is the code: digits only.
+    const char* digits = text + 5;
+    char* end = nullptr;
+    const long code = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '\0' || code <= 0 || code > 2147483647L)
+      return false;
+    err = OSRImportFromEPSG(srs.get(), static_cast<int>(code));
+  }
+  else
+  {
+    char* cursor = const_cast<char*>(text);
+    err = OSRImportFromWkt(srs.get(), &cursor);
+  }
+  if (err != OGRERR_NONE || OSRMorphToESRI(srs.get()) != OGRERR_NONE)
+    return false;
+  char* raw = nullptr;
+  err = OSRExportToWkt(srs.get(), &raw);
+  TextPtr wkt(raw);
+  if (err != OGRERR_NONE || !wkt || !*wkt)
+    return false;
+  esriWkt = wkt.get();
   return true;
 }
 

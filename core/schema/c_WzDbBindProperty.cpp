@@ -117,6 +117,32 @@ void c_WzDbBindProperty::SetValue_Reader(const char* sourceColumn,
   m_ReaderIndex = readerIndex;
 }
 
+namespace
+{
+bool IsTextType(c_WzDbValue::e_WzDbValueType type)
+{
+  return type == c_WzDbValue::e_StringU8 || type == c_WzDbValue::e_StringU16;
+}
+
+// The types a reader's getters can deliver a column as.
+bool IsReadableType(c_WzDbValue::e_WzDbValueType type)
+{
+  switch (type)
+  {
+    case c_WzDbValue::e_DateTime:
+    case c_WzDbValue::e_Double:
+    case c_WzDbValue::e_Int64:
+    case c_WzDbValue::e_StringU16:
+    case c_WzDbValue::e_StringU8:
+    case c_WzDbValue::e_Blob:
+    case c_WzDbValue::e_Geometry:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 const c_WzDbValue* c_WzDbBindProperty::GetValue(const c_WzDbReader* reader) const
 {
   if (m_Source == e_BindStatic)
@@ -125,7 +151,21 @@ const c_WzDbValue* c_WzDbBindProperty::GetValue(const c_WzDbReader* reader) cons
   {
     int index = GetReaderIndex(reader);
     if (index >= 0)
-      reader->GetWzDbValue(index, m_Value);
+    {
+      // A text column feeding a typed destination (a feature set whose
+      // columns are all texts) is read through the reader's getter of the
+      // destination's type, which parses the text: numbers, date-times and
+      // geometries arrive as such. Typed columns keep their own type: not
+      // every reader converts between kinds (the in-memory reader hands out
+      // only the part of the value its getter names), and the destination
+      // converts typed values itself.
+      // (GetWzDbValueAs answers null for a null column itself.)
+      const c_WzDbValue::e_WzDbValueType destType = GetDestColumnType();
+      const c_WzDbValue::e_WzDbValueType columnType = reader->GetColumnType(index);
+      const bool parse = destType != columnType && IsTextType(columnType) &&
+                         !IsTextType(destType) && IsReadableType(destType);
+      reader->GetWzDbValueAs(index, parse ? destType : columnType, m_Value);
+    }
   }
   return &m_Value;
 }

@@ -83,8 +83,11 @@ public:
   // The value for the current row: the static value for e_BindStatic; for
   // e_BindReader with a reader, the reader's value of the source column read
   // into the own value (left as it was when the reader has no such column);
-  // otherwise the own value unchanged. Valid until the next call or a change
-  // of the binding.
+  // otherwise the own value unchanged. A text column whose destination
+  // declares another type (GetDestColumnType) is read at that type
+  // (c_WzDbReader::GetWzDbValueAs: the reader parses the text); every other
+  // column at its own type. Valid until the next call or a change of the
+  // binding.
   const c_WzDbValue* GetValue(const c_WzDbReader* reader) const;
   // The name of the source column: the source column name, else the source
   // property's name, else the reader's name of a resolved reader index, else

@@ -46,4 +46,17 @@ if nope=$("$wzdb" dump "$dir/cities.shp" --columns NAME,NOPE 2>&1); then
   exit 1
 fi
 grep -q '"NOPE"' <<<"$nope" || { echo "the refusal does not name the column: $nope" >&2; exit 1; }
+# A reprojected, filtered copy; the destination is never replaced unless asked.
+copied=$("$wzdb" copy "$dir/cities.shp" "$dir/mercator.shp" --t-srs EPSG:3857 \
+         --where "POP > 100000" 2>/dev/null)
+grep -q "^rows inserted  8$" <<<"$copied"
+grep -q "Mercator_Auxiliary_Sphere" "$dir/mercator.prj"
+merc=$("$wzdb" dump "$dir/mercator.shp" --columns NAME,GEOMETRY --filter "NAME = 'Bern'" 2>/dev/null)
+[ "$merc" = $'NAME\tGEOMETRY\nBern\tPOINT (829040.7757 5933590.4754)' ]
+if "$wzdb" copy "$dir/cities.shp" "$dir/mercator.shp" 2>/dev/null >/dev/null; then
+  echo "an existing destination was replaced" >&2
+  exit 1
+fi
+"$wzdb" copy "$dir/cities.shp" "$dir/mercator.shp" --overwrite --limit 2 2>/dev/null \
+  | grep -q "^rows inserted  2$"
 echo "wzdb smoke test passed"

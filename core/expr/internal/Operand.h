@@ -10,6 +10,11 @@
 
 namespace ExprEval
 {
+// How a value's type is named in messages: "null", "text", "a number" ...
+const char* TypeWords(const c_WzDbValue& v);
+// Raises InvalidValueTypeException "<needed> is needed, not <type>".
+[[noreturn]] void ThrowWrongType(const char* needed, const c_WzDbValue& v);
+
 // A numeric operand; anything else raises InvalidValueTypeException.
 struct s_Number
 {
@@ -32,7 +37,7 @@ struct s_Number
       d = v.GetDouble();
       break;
     default:
-      throw InvalidValueTypeException();
+      ThrowWrongType("a number", v);
     }
   }
 };
@@ -52,7 +57,7 @@ inline bool TruthOf(const c_WzDbValue& v)
   case c_WzDbValue::e_Null: return false;
   case c_WzDbValue::e_Int64: return v.GetInt64() != 0;
   case c_WzDbValue::e_Double: return !(v.GetDouble() == 0.0);
-  default: throw InvalidValueTypeException();
+  default: ThrowWrongType("a truth value (a number, or null)", v);
   }
 }
 

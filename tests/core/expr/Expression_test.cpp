@@ -2,6 +2,7 @@
 // nulls, strings in both encodings, like, intersect, statement lists, the
 // abort countdown and the expression's life cycle.
 #include <wzdb/expr/Expression.h>
+#include <wzdb/expr/Parser.h>
 #include <wzdb/expr/c_ExpVariableCallBack.h>
 
 #include "expr_test_util.h"
@@ -258,11 +259,89 @@ TEST(Expression, StringsCompareByCodeUnitInEitherEncoding)
     calc.expression.Parse(text);
     EXPECT_TRUE(Raises([&] { calc.expression.Evaluate(); }, Failure(17))) << text;
   }
+}
+
+TEST(Expression, DateTimesCompareWithEachOtherAndWithDateTexts)
+{
+  exprtest::c_Calc calc;
+  auto set = [&calc](const char* name, const c_WzDbDateTime& dt) {
+    c_WzDbValue v;
+    v.SetDateTime(&dt);
+    calc.Set(name, v);
+  };
+  set("day", c_WzDbDateTime(static_cast<short>(2000), 1, 1));
+  set("moment", c_WzDbDateTime(static_cast<short>(2001), 6, 15, 10, 30, 12.3f));
+  set("clock", c_WzDbDateTime(10, 30, 0.0f));
+  set("unset", c_WzDbDateTime());
   c_WzDbValue when;
   when.SetDateTime_Now();
   calc.Set("when", when);
-  calc.expression.Parse("when = when");
-  EXPECT_TRUE(Raises([&] { calc.expression.Evaluate(); }, Failure(17)));
+  calc.Set("wide", Wide(L"2001-06-15"));
+
+  const struct
+  {
+    const char* text;
+    long long value;
+  } cases[] = {
+      {"moment > day", 1},
+      {"day < moment", 1},
+      {"when = when", 1},
+      {"moment <> moment", 0},
+      {"day is day", 1},
+      {"day is not moment", 1},
+      // Texts in the ISO and the dotted form, with or without a time.
+      {"day = '2000-01-01'", 1},
+      {"day = '01.01.2000'", 1},
+      {"day = ' 2000-1-1 '", 1},
+      {"moment >= '2000-01-01'", 1},
+      {"moment < '2001-06-15'", 0},
+      {"moment = '2001-06-15 10:30:12.3'", 1},
+      {"moment = '2001-06-15T10:30:12.3'", 1},
+      {"moment = '15.06.2001  10:30:12.3'", 1},
+      {"moment > '15.06.2001 10:30'", 1},
+      {"moment < '2001-06-15 10:30:12.31'", 1},
+      {"'2000-01-01' < moment", 1},
+      {"moment > wide", 1},
+      // A date alone stands for the start of its day.
+      {"day = '2000-01-01 00:00'", 1},
+      {"day < '2000-01-01 00:00:01'", 1},
+      // Times of day compare with times of day.
+      {"clock = '10:30'", 1},
+      {"clock < '10:30:00.5'", 1},
+      {"clock > '9:59:59'", 1},
+      // Null sides give 0, as in every comparison.
+      {"day = nothing", 0},
+      {"nothing < '2000-01-01'", 0},
+      {"day is nothing", 0},
+      // Two texts still compare as texts.
+      {"'2000-01-02' > '2000-1-10'", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(IsInt(calc.Eval(c.text), c.value)) << c.text;
+
+  // Texts that are no date or time, a date against a time of day, numbers,
+  // and a date-time that holds neither are refused.
+  for (const char* text :
+       {"day = 'yesterday'", "day = '2000-13-01'", "day = '2000-01-01x'", "day = '2000-01-01 25:00'",
+        "day < '2000-01'", "day = '10:61'", "day < 5", "day = clock", "clock = '2000-01-01'",
+        "unset = day", "moment = '2001-06-15 10:30:'"})
+  {
+    calc.expression.Parse(text);
+    EXPECT_TRUE(Raises([&] { calc.expression.Evaluate(); }, Failure(17))) << text;
+  }
+
+  // The text is read once and again only when it changes.
+  calc.expression.Parse("moment > limit");
+  const struct
+  {
+    const char* limit;
+    long long after;
+  } limits[] = {{"2001-06-15", 1}, {"2001-06-16", 0}, {"15.06.2001 10:30:13", 0}, {"10.06.2001", 1}};
+  for (const auto& l : limits)
+  {
+    calc.Set("limit", Text(l.limit));
+    EXPECT_TRUE(IsInt(calc.expression.Evaluate(), l.after)) << l.limit;
+  }
 }
 
 TEST(Expression, LikeMatchesCodePoints)
@@ -324,11 +403,35 @@ TEST(Expression, LikeMatchesCodePoints)
     EXPECT_TRUE(IsInt(calc.expression.Evaluate(), expected ? 1 : 0)) << p;
   }
 
-  for (const char* text : {"1 like '1'", "'1' like 1", "nothing like 'a'", "'a' not like nothing"})
+  for (const char* text : {"1 like '1'", "'1' like 1", "1 not like 'a'"})
   {
     calc.expression.Parse(text);
     EXPECT_TRUE(Raises([&] { calc.expression.Evaluate(); }, Failure(17))) << text;
   }
+}
+
+TEST(Expression, LikeWithANullSideGivesZero)
+{
+  // As every comparison with null: neither like nor not like holds, so a
+  // filter such as Name like 'B%' passes over rows without a name instead of
+  // failing the whole scan.
+  exprtest::c_Calc calc;
+  calc.Set("t", Text("abc"));
+  calc.Set("w", Wide(L"abc"));
+  const struct
+  {
+    const char* text;
+    long long result;
+  } cases[] = {
+      {"nothing like 'a%'", 0},      {"nothing not like 'a%'", 0},
+      {"'abc' like nothing", 0},     {"'abc' not like nothing", 0},
+      {"nothing like nothing", 0},   {"w not like nothing", 0},
+      {"nothing like 5", 0},         {"not (nothing like 'a%')", 1},
+      {"nothing is not null and nothing like 'a%'", 0},
+      {"t like 'a%' or nothing like 'a%'", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(IsInt(calc.Eval(c.text), c.result)) << c.text;
 }
 
 TEST(Expression, IntersectTakesGeometriesAndWkt)
@@ -528,19 +631,104 @@ TEST(Expression, LifeCycle)
   EXPECT_EQ(nullptr, calc.expression.GetRoot());
 }
 
-TEST(Expression, ExceptionTextNamesClassTextAndPositions)
+TEST(Expression, ExceptionTextSaysWhatIsWrongAndWhere)
 {
+  // what() says in words what is wrong, and where counting characters from
+  // 1; type, text and the 0-based positions stay as they are.
   exprtest::c_Calc calc;
   try
   {
     calc.expression.Parse("1 + nosuch(2)");
     FAIL() << "nothing raised";
   }
-  catch (const std::exception& e)
+  catch (const Exception& e)
   {
-    EXPECT_STREQ("NotFoundException: nosuch at 4-9", e.what());
+    EXPECT_STREQ("unknown function nosuch at characters 5-10", e.what());
+    EXPECT_EQ("unknown function nosuch", e.GetDescription());
+    EXPECT_EQ("nosuch", e.GetText());
+    EXPECT_EQ(4u, e.GetStart());
   }
-  EXPECT_STREQ("SyntaxException", SyntaxException().what());
-  EXPECT_STREQ("NullPointerException: Node::Node", NullPointerException("Node::Node").what());
+  EXPECT_STREQ("syntax error", SyntaxException().what());
+  EXPECT_STREQ("division by zero at character 3", DivideByZeroException(2, 2).what());
+  EXPECT_STREQ("internal error: nothing was given to Node::Node",
+               NullPointerException("Node::Node").what());
   EXPECT_TRUE(Raises([] { ValueNode n(nullptr); }, Failure(4, -1, -1, "Node::Node")));
+
+  // Parse failures, each with its own words.
+  calc.Set("t", Text("x"));
+  const struct
+  {
+    const char* text;
+    const char* what;
+  } parses[] = {
+      {"1 +", "nothing after + at characters 1-3"},
+      {"* 2", "nothing before * at characters 1-3"},
+      {"a or ", "nothing after or at characters 1-5"},
+      {"a or", "syntax error near \"or\" at characters 3-4"},  // a keyword needs a blank after it
+      {"not ", "nothing after not at characters 1-4"},
+      {"1 2", "syntax error near \"2\" at character 3"},
+      {"(1 + 2", "an opening parenthesis is not closed by the end at character 6"},
+      {"1 + 2)", "a closing parenthesis without an opening one at character 6"},
+      {"a = \"b\"", "unexpected character \" (texts are written in single quotes: 'text') "
+                    "at character 5"},
+      {"a \xC3\xA9", "unexpected character \xC3\xA9 at character 3"},
+      {"x = 'abc", "the text in quotes that starts at character 5 is not closed by the end "
+                   "at character 9"},
+      {"abs(1, 2)", "abs takes 1 argument, not 2 at characters 4-9"},
+      {"max(1)", "max takes at least 2 arguments, not 1 at characters 4-6"},
+      {"abs(&E)", "the constant E cannot be passed by reference at characters 5-6"},
+      {"   ", "the expression is empty"},
+  };
+  for (const auto& c : parses)
+  {
+    try
+    {
+      calc.expression.Parse(c.text);
+      ADD_FAILURE() << "nothing raised for " << c.text;
+    }
+    catch (const Exception& e)
+    {
+      EXPECT_STREQ(c.what, e.what()) << c.text;
+    }
+  }
+  const std::string deep = std::string(Parser::MaxDepth + 1, '(') + "1" +
+                           std::string(Parser::MaxDepth + 1, ')');
+  try
+  {
+    calc.expression.Parse(deep);
+    ADD_FAILURE() << "nothing raised";
+  }
+  catch (const Exception& e)
+  {
+    EXPECT_EQ("the expression is nested more than 1000 levels deep", e.GetDescription());
+  }
+
+  // Evaluation failures.
+  const struct
+  {
+    const char* text;
+    const char* what;
+  } evaluations[] = {
+      {"1 / 0", "division by zero"},
+      {"t + 1", "a number is needed, not text"},
+      {"- t", "a number after a minus sign is needed, not text"},
+      {"t or 1", "a truth value (a number, or null) is needed, not text"},
+      {"t < 1", "cannot compare text with a number"},
+      {"t like 1", "like needs text on both sides, not a number"},
+      {"t intersect 'POINT (1 2)'", "intersect cannot read the text 'x' as a geometry (WKT)"},
+      {"sqrt(-1)", "no result for sqrt (out of its domain or range)"},
+  };
+  for (const auto& c : evaluations)
+  {
+    calc.expression.Parse(c.text);
+    try
+    {
+      calc.expression.Evaluate();
+      ADD_FAILURE() << "nothing raised for " << c.text;
+    }
+    catch (const Exception& e)
+    {
+      EXPECT_STREQ(c.what, e.what()) << c.text;
+    }
+  }
 }

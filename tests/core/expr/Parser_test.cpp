@@ -175,6 +175,13 @@ TEST(Parser, TextLiteralsAndBackslashes)
       {"'a\\'", "a\\"},  // \' ends the literal
       {"'#no comment'", "#no comment"},
       {"'\xC3\xA9t\xC3\xA9'", "\xC3\xA9t\xC3\xA9"},
+      // Two quotes in a row stand for one quote in the text.
+      {"'O''Brien'", "O'Brien"},
+      {"''''", "'"},
+      {"'a'''", "a'"},
+      {"''''''", "''"},
+      {"'''a'", "'a"},
+      {"'a\\'''", "a\\'"},
   };
   for (const auto& c : cases)
   {
@@ -209,6 +216,18 @@ TEST(Parser, TokenizingFailures)
   EXPECT_TRUE(Raises([&] { p.Tokenize("'abc\\"); }, Failure(11, 5, 5)));
   EXPECT_TRUE(Raises([&] { p.Tokenize(std::string("a\0b", 3)); }, Failure(11, 1, 1)));
   EXPECT_TRUE(Raises([&] { p.Tokenize("\xC3\xA9"); }, Failure(11, 0, 0)));
+  // A doubled quote does not end the text, so the literal is still open.
+  EXPECT_TRUE(Raises([&] { p.Tokenize("x = 'it''"); }, Failure(11, 9, 9)));
+}
+
+TEST(Parser, QuotesSideBySideAreOneLiteralAndBlanksSeparateLiterals)
+{
+  EXPECT_EQ("28:'a'b'", Kinds("'a''b'"));
+  EXPECT_EQ("28:'a' 28:'b'", Kinds("'a' 'b'"));
+  exprtest::c_Calc calc;
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse("'a' 'b'"); }, Failure(15, 4, 6)));
+  EXPECT_TRUE(exprtest::IsInt(calc.Eval("'O''Brien' like 'O''%'"), 1));
+  EXPECT_TRUE(exprtest::IsInt(calc.Eval("Concat('it''s', ' ', 'fine') = 'it''s fine'"), 1));
 }
 
 TEST(Parser, PrecedenceAndGrouping)
@@ -353,10 +372,12 @@ TEST(Parser, NestingBeyondTheLimitIsASyntaxError)
   for (int i = 0; i < 100000; ++i)
     negations += "-";
   EXPECT_TRUE(Raises([&] { calc.expression.Parse(negations + "1"); }, Failure(15, limit, limit)));
+  // A flat run of one operator is no nesting: it parses and evaluates
+  // whatever its length (see RunsOfOneOperator below).
   std::string sum = "1";
   for (int i = 0; i < 100000; ++i)
     sum += "+1";
-  EXPECT_TRUE(Raises([&] { calc.expression.Parse(sum); }, Failure(15, 0, 0)));
+  EXPECT_TRUE(exprtest::IsInt(calc.Eval(sum), 100001));
   std::string call;
   for (int i = 0; i < 100000; ++i)
     call += "abs(";
@@ -369,4 +390,119 @@ TEST(Parser, NestingBeyondTheLimitIsASyntaxError)
   for (int i = 0; i < limit - 2; ++i)
     shortSum += "+1";
   EXPECT_TRUE(exprtest::IsInt(calc.Eval(shortSum), limit - 1));
+}
+
+TEST(Parser, RunsOfOneOperatorHaveNoDepthLimit)
+{
+  // Filters that programs generate: thousands of alternatives or conditions.
+  exprtest::c_Calc calc;
+  for (int terms : {2, 3, Parser::MaxDepth + 5, 20000})
+  {
+    std::string any, all, sum, product;
+    for (int i = 1; i <= terms; ++i)
+    {
+      const std::string n = std::to_string(i);
+      any += (i > 1 ? " or " : "") + std::string("id = ") + n;
+      all += (i > 1 ? " and " : "") + std::string("id <> -") + n;
+      sum += (i > 1 ? (i % 2 ? " + " : " - ") : "") + n;
+      product += (i > 1 ? (i % 3 ? " * " : " / ") : "") + std::string("1");
+    }
+    calc.Set("id", c_WzDbValue(static_cast<long long>(terms)));
+    EXPECT_TRUE(exprtest::IsInt(calc.Eval(any), 1)) << terms;
+    calc.Set("id", c_WzDbValue(static_cast<long long>(terms + 1)));
+    EXPECT_TRUE(exprtest::IsInt(calc.Eval(any), 0)) << terms;
+    EXPECT_TRUE(exprtest::IsInt(calc.Eval(all), 1)) << terms;
+    // 1 - 2 + 3 - 4 ... grouped to the left.
+    const long long expected = terms % 2 ? (terms + 1) / 2 : -terms / 2;
+    EXPECT_TRUE(exprtest::IsInt(calc.Eval(sum), expected)) << terms;
+    EXPECT_TRUE(exprtest::IsDouble(calc.Eval(product), 1.0) ||
+                exprtest::IsInt(calc.Eval(product), 1))
+        << terms;
+    // Runs inside parentheses and as function arguments are runs too.
+    EXPECT_TRUE(exprtest::IsInt(calc.Eval("not (" + any + ")"), 1)) << terms;
+    EXPECT_TRUE(exprtest::IsInt(calc.Eval("max(0, " + sum + ") >= 0"), 1)) << terms;
+  }
+  calc.expression.Clear();
+
+  // Short runs keep the tree they always had.
+  EXPECT_EQ("or(a,or(b,or(c,d)))", calc.Tree("a or b or c or d"));
+  EXPECT_EQ("and(a,and(b,or(c,d)))", calc.Tree("a and b and (c or d)"));
+  EXPECT_EQ("-(+(-(1,2),3),4)", calc.Tree("1 - 2 + 3 - 4"));
+  EXPECT_EQ("/(*(/(1,2),3),4)", calc.Tree("1 / 2 * 3 / 4"));
+  EXPECT_EQ("+(1,*(*(2,3),4))", calc.Tree("1 + 2 * 3 * 4"));
+  EXPECT_EQ("or(and(a,and(b,c)),or(d,e))", calc.Tree("a and b and c or d or e"));
+  EXPECT_EQ("*(neg(a),*(b,c))", calc.Tree("-a * (b * c)"));
+
+  // A long run that fails in its last term is freed without deep recursion.
+  for (const char* op : {" + ", " or ", " * "})
+  {
+    std::string text = "1";
+    for (int i = 0; i < 150000; ++i)
+      text += op + std::string("1");
+    text += op + std::string("abs()");
+    const std::uint64_t at = text.size() - 2;
+    EXPECT_TRUE(Raises([&] { calc.expression.Parse(text); }, Failure(12, at, at + 1, "abs"))) << op;
+  }
+
+  // Real nesting inside a run is still limited.
+  std::string deep = "a or " + std::string(Parser::MaxDepth, '(') + "b" +
+                     std::string(Parser::MaxDepth, ')') + " or c";
+  EXPECT_TRUE(Raises([&] { calc.expression.Parse(deep); },
+                     Failure(15, 5 + Parser::MaxDepth - 1, 5 + Parser::MaxDepth - 1)));
+}
+
+TEST(Parser, RunsFailWhereNestedOperatorsFailed)
+{
+  exprtest::c_Calc calc;
+  const struct
+  {
+    const char* text;
+    exprtest::s_Failure failure;
+  } cases[] = {
+      // Where the nested operators failed: a or b or fails at the inner
+      // or, which has nothing on its right.
+      {"a or b or", Failure(15, 7, 8)},
+      {"a or or b", Failure(15, 5, 8)},
+      {"or a or b", Failure(15, 0, 8)},
+      {"a and b and c and", Failure(15, 14, 16)},
+      {"1 + 2 +", Failure(15, 0, 6)},
+      {"1 * * 2 * 3", Failure(15, 0, 2)},
+      {"1 * 2 * 3 /", Failure(15, 0, 10)},
+      {"a or (b or c) or )", Failure(16, 17, 17)},
+      {"a or nosuch(1) or b", Failure(2, 5, 10, "nosuch")},
+      {"1 + abs() + 2", Failure(12, 7, 8, "abs")},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(Raises([&] { calc.expression.Parse(c.text); }, c.failure)) << c.text;
+}
+
+TEST(Parser, RunsEvaluateInTheOrderNestedOperatorsDid)
+{
+  // The first failing operand is the one nested evaluation met first: for
+  // and / or the last term, for + - * / the first.
+  exprtest::c_Calc calc;
+  c_WzDbValue text;
+  text.SetStringU8("text");
+  calc.Set("t", text);
+  EXPECT_TRUE(Raises([&] { calc.Eval("t or 1 or 1 / 0"); }, Failure(6)));
+  EXPECT_TRUE(Raises([&] { calc.Eval("1 / 0 or 1 or t"); }, Failure(17)));
+  EXPECT_TRUE(Raises([&] { calc.Eval("t + 1 + 1 / 0"); }, Failure(17)));
+  EXPECT_TRUE(Raises([&] { calc.Eval("1 / 0 + t + 1"); }, Failure(6)));
+
+  // The abort hook counts every node of a run, as it did nested.
+  struct c_Counter : Expression
+  {
+    int calls = 0;
+    bool DoTestAbort() override { return ++calls < 0; }
+  } e;
+  ValueList values;
+  e.SetValueList(&values);
+  e.SetTestAbortCount(0);  // the hook at every node evaluation
+  for (const char* text : {"a or b or c or d", "1 + 2 - 3 + 4", "2 * 3 / 4 * 5"})
+  {
+    e.Parse(text);
+    e.calls = 0;
+    e.Evaluate();
+    EXPECT_EQ(7, e.calls) << text;  // three operator nodes and four operands
+  }
 }

@@ -1,7 +1,7 @@
 // Expressions over the rows of a reader: parsing binds names to columns,
 // evaluation reads the row the reader stands on, filters answer only for
-// non-zero integers, and failures come out as c_WzDbException 8 and 9 with
-// the evaluator's own exception nested.
+// non-zero integers, and failures come out as c_WzDbException 8 and 9 that
+// say in words what is wrong, with the evaluator's own exception nested.
 #include <wzdb/expr/Exception.h>
 #include <wzdb/expr/c_WzDbExpressionEvaluate.h>
 #include <wzdb/expr/c_WzStmtExpVariableCallBack.h>
@@ -203,6 +203,62 @@ TEST_F(c_WzDbExpressionEvaluateTest, ComparisonFiltersAndNulls)
     EXPECT_EQ(FilterAll(c.filter), c.answers) << c.filter;
 }
 
+TEST_F(c_WzDbExpressionEvaluateTest, PatternsPassOverNullTexts)
+{
+  // Row 5 has no Code: neither test holds there, and the scan goes on.
+  EXPECT_EQ(FilterAll("Code like 'N%'"),
+            (std::vector<bool>{true, false, false, false, false, true, false}));
+  EXPECT_EQ(FilterAll("Code not like 'N%'"),
+            (std::vector<bool>{false, true, true, true, false, false, true}));
+  EXPECT_EQ(FilterAll("Code is not null and Code like 'G%'"),
+            (std::vector<bool>{false, false, true, false, false, false, true}));
+}
+
+TEST(c_WzDbExpressionEvaluate, DateColumnsCompareWithDateTexts)
+{
+  c_TestStatement reader(nullptr, c_WzDbStatement::e_Select, nullptr);
+  reader.AddColumn("FOUNDED", c_WzDbValue::e_DateTime);
+  const c_WzDbDateTime days[] = {c_WzDbDateTime(static_cast<short>(1999), 12, 31),
+                                 c_WzDbDateTime(static_cast<short>(2000), 1, 1),
+                                 c_WzDbDateTime(static_cast<short>(2012), 7, 4, 9, 15, 0.0f)};
+  for (const c_WzDbDateTime& day : days)
+    reader.AddRow()[0].SetDateTime(&day);
+  reader.AddRow();  // no date
+  const struct
+  {
+    const char* filter;
+    std::vector<bool> answers;
+  } cases[] = {
+      {"FOUNDED >= '2000-01-01'", {false, true, true, false}},
+      {"FOUNDED < '01.01.2000'", {true, false, false, false}},
+      {"FOUNDED = '2012-07-04 09:15'", {false, false, true, false}},
+      {"FOUNDED > '2012-07-04' and FOUNDED < '2012-07-05'", {false, false, true, false}},
+      {"FOUNDED is null or FOUNDED = '1999-12-31'", {true, false, false, true}},
+  };
+  for (const auto& c : cases)
+  {
+    c_WzDbExpressionEvaluate evaluate(c.filter, &reader);
+    ASSERT_TRUE(evaluate.ParseExpression(nullptr)) << c.filter;
+    std::vector<bool> answers;
+    ASSERT_EQ(reader.Execute(), e_Row);
+    while (reader.ReadNext())
+      answers.push_back(evaluate.EvaulateFilter());
+    EXPECT_EQ(answers, c.answers) << c.filter;
+  }
+}
+
+TEST_F(c_WzDbExpressionEvaluateTest, GeneratedFiltersWithThousandsOfTerms)
+{
+  // Population = 1 or Population = 2 or ... or Population = 5000, as a
+  // program writes a list of wanted values.
+  std::string any;
+  for (int i = 1; i <= 5000; ++i)
+    any += (i > 1 ? " or " : "") + std::string("Population = ") + std::to_string(i);
+  EXPECT_EQ(FilterAll(any.c_str()), (std::vector<bool>{true, true, false, true, true, true, true}));
+  EXPECT_EQ(FilterAll(("Code is not null and (" + any + ")").c_str()),
+            (std::vector<bool>{true, true, false, true, false, true, true}));
+}
+
 TEST_F(c_WzDbExpressionEvaluateTest, FilterTruthIsANonZeroInteger)
 {
   // An integer column alone is true where it is non-zero; a double column is
@@ -289,20 +345,30 @@ TEST_F(c_WzDbExpressionEvaluateTest, OnlyTheNamedColumnsAreRead)
   EXPECT_LE(m_Reader.reads[2], 14);
 }
 
-TEST_F(c_WzDbExpressionEvaluateTest, ParseFailuresAreError8WithTheText)
+TEST_F(c_WzDbExpressionEvaluateTest, ParseFailuresAreError8SayingWhatIsWrong)
 {
+  // The message names the problem in words and where it is, then the text.
   const struct
   {
     const char* text;
     int type;
+    const char* message;
   } cases[] = {
-      {"Missing > 1", 7},          // unknown column: no value list to add it to
-      {"Population >", 15},        // syntax
-      {"(Population > 1", 16},     // parenthesis
-      {"Name like 'A", 11},        // unterminated text
-      {"concat(Name, Code)", 2},   // names of functions are matched exactly
-      {"abs(1, 2)", 12},           // argument count
-      {"   # only a comment", 10}, // empty
+      {"NOSUCH > 5", 7, "unknown column NOSUCH at characters 1-6 in \"NOSUCH > 5\""},
+      {"Population > 1 and Missing = 2", 7,
+       "unknown column Missing at characters 20-26 in \"Population > 1 and Missing = 2\""},
+      {"Population >", 15, "nothing after > at characters 1-12 in \"Population >\""},
+      {"Population 1000", 15,
+       "syntax error near \"1000\" at characters 12-15 in \"Population 1000\""},
+      {"(Population > 1", 16,
+       "an opening parenthesis is not closed by the end at character 15 in \"(Population > 1\""},
+      {"Name like 'A", 11,
+       "the text in quotes that starts at character 11 is not closed by the end at character "
+       "13 in \"Name like 'A\""},
+      {"concat(Name, Code)", 2,  // names of functions are matched exactly
+       "unknown function concat at characters 1-6 in \"concat(Name, Code)\""},
+      {"abs(1, 2)", 12, "abs takes 1 argument, not 2 at characters 4-9 in \"abs(1, 2)\""},
+      {"   # only a comment", 10, "the expression is empty in \"   # only a comment\""},
   };
   for (const auto& c : cases)
   {
@@ -310,7 +376,7 @@ TEST_F(c_WzDbExpressionEvaluateTest, ParseFailuresAreError8WithTheText)
     ASSERT_TRUE(evaluate.ParseExpression("Population > 1"));
     ASSERT_TRUE(evaluate.IsValid());
     EXPECT_TRUE(RaisesWzDb([&] { evaluate.ParseExpression(c.text); },
-                           c_WzDbException::e_ErrExprParse, c.text, c.type))
+                           c_WzDbException::e_ErrExprParse, c.message, c.type))
         << c.text;
     EXPECT_FALSE(evaluate.IsValid()) << c.text;
     EXPECT_EQ(evaluate.GetExpressionText(), c.text);
@@ -330,7 +396,10 @@ TEST_F(c_WzDbExpressionEvaluateTest, IsNullNeedsABlankBeforeAClosingParenthesis)
   std::uint64_t start = 0, end = 0;
   c_WzDbExpressionEvaluate evaluate(nullptr, &m_Reader);
   EXPECT_TRUE(RaisesWzDb([&] { evaluate.ParseExpression("(Code is null)"); },
-                         c_WzDbException::e_ErrExprParse, "(Code is null)", 7, &start, &end));
+                         c_WzDbException::e_ErrExprParse,
+                         "unknown column null (a test for null is written \"is null\" with a "
+                         "blank after it) at characters 10-13 in \"(Code is null)\"",
+                         7, &start, &end));
   EXPECT_EQ(start, 9u);
   EXPECT_EQ(end, 12u);
   EXPECT_FALSE(evaluate.IsValid());
@@ -353,13 +422,16 @@ TEST_F(c_WzDbExpressionEvaluateTest, EvaluationFailuresAreError9AndTheNextRowWor
     ASSERT_TRUE(m_Reader.ReadNext());
   // Row 4 has a null Area: not a number.
   EXPECT_TRUE(RaisesWzDb([&] { evaluate.EvaulateFilter(); }, c_WzDbException::e_ErrExprEvaluate,
-                         "Error Evaluate filter", 17));
+                         "Error Evaluate filter: a number is needed, not null", 17));
   ASSERT_TRUE(m_Reader.ReadNext());
   EXPECT_TRUE(evaluate.EvaulateFilter());
   ASSERT_TRUE(m_Reader.ReadNext());
   // Row 6: sqrt(-1.5).
   EXPECT_TRUE(RaisesWzDb([&] { evaluate.EvaulateExpression(); },
-                         c_WzDbException::e_ErrExprEvaluate, "Error Evaluate expression", 5));
+                         c_WzDbException::e_ErrExprEvaluate,
+                         "Error Evaluate expression: no result for sqrt (out of its domain or "
+                         "range)",
+                         5));
   try
   {
     evaluate.EvaulateExpression();
@@ -386,11 +458,12 @@ TEST_F(c_WzDbExpressionEvaluateTest, EvaluationFailuresAreError9AndTheNextRowWor
   EXPECT_TRUE(IsDouble(division.EvaulateExpression(), 5000));
   ASSERT_TRUE(m_Reader.ReadNext());
   EXPECT_TRUE(RaisesWzDb([&] { division.EvaulateExpression(); },
-                         c_WzDbException::e_ErrExprEvaluate, "Error Evaluate expression", 6));
+                         c_WzDbException::e_ErrExprEvaluate,
+                         "Error Evaluate expression: division by zero", 6));
   c_WzDbExpressionEvaluate text("abs(Name)", &m_Reader);
   ASSERT_TRUE(text.ParseExpression(nullptr));
   EXPECT_TRUE(RaisesWzDb([&] { text.EvaulateExpression(); }, c_WzDbException::e_ErrExprEvaluate,
-                         "Error Evaluate expression", 17));
+                         "Error Evaluate expression: a number is needed, not text", 17));
 }
 
 TEST_F(c_WzDbExpressionEvaluateTest, LifeCycle)
@@ -436,7 +509,8 @@ TEST_F(c_WzDbExpressionEvaluateTest, WithoutAReaderOnlyConstantsParse)
   EXPECT_TRUE(IsInt(evaluate.EvaulateExpression(), 7));
   EXPECT_TRUE(evaluate.EvaulateFilter());
   EXPECT_TRUE(RaisesWzDb([&] { evaluate.ParseExpression("Flag = 1"); },
-                         c_WzDbException::e_ErrExprParse, "Flag = 1", 7));
+                         c_WzDbException::e_ErrExprParse,
+                         "unknown column Flag at characters 1-4 in \"Flag = 1\"", 7));
 }
 
 TEST_F(c_WzDbExpressionEvaluateTest, ANewReaderIsBoundByTheNextParse)
@@ -458,7 +532,8 @@ TEST_F(c_WzDbExpressionEvaluateTest, ANewReaderIsBoundByTheNextParse)
   EXPECT_TRUE(IsInt(evaluate.EvaulateExpression(), 42));
   // The other reader has no Population.
   EXPECT_TRUE(RaisesWzDb([&] { evaluate.ParseExpression("Population"); },
-                         c_WzDbException::e_ErrExprParse, "Population", 7));
+                         c_WzDbException::e_ErrExprParse,
+                         "unknown column Population at characters 1-10 in \"Population\"", 7));
 }
 
 TEST(c_WzDbExpressionEvaluate, ReaderErrorsPassThrough)

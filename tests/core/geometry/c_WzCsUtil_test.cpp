@@ -69,6 +69,50 @@ TEST(c_WzCsUtil, ConversionFailureLeavesTheTextUnchangedAndWritesNothing)
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
+// PROJ.4 texts, authority codes and WKT become ESRI WKT that reads back as
+// the same system; texts that are none of them, or codes that are not whole
+// numbers, are refused without a word.
+TEST(c_WzCsUtil, ConvertsDefinitionsToEsriWkt)
+{
+  struct Case
+  {
+    const char* definition;
+    const char* proj4;
+    const char* head;  // how the ESRI text starts
+  } cases[] = {
+      {"+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs",
+       "+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs", "PROJCS["},
+      {"EPSG:4326", "+proj=longlat +datum=WGS84 +no_defs", "GEOGCS[\"GCS_WGS_1984\""},
+      {" epsg:3857", "+proj=merc +a=6378137 +b=6378137 +lat_ts=0 +lon_0=0 +x_0=0 +y_0=0 +k=1 "
+                     "+units=m +nadgrids=@null +wktext +no_defs",
+       "PROJCS[\"WGS_1984_Web_Mercator_Auxiliary_Sphere\""},
+      {kEsriBritishGrid,
+       "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy "
+       "+units=m +no_defs",
+       "PROJCS[\"British_National_Grid\""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.definition);
+    std::string esri;
+    ASSERT_TRUE(c_WzCsUtil::ConvertSrid_Proj4_EsriWkt(c.definition, esri));
+    EXPECT_EQ(0u, esri.find(c.head)) << esri;
+    std::string back;
+    ASSERT_TRUE(c_WzCsUtil::ConvertSrid_EsriWkt_Proj4(esri.c_str(), back));
+    EXPECT_TRUE(c_WzCsUtil::IsSame(back, c.proj4)) << back;
+  }
+  testing::internal::CaptureStderr();
+  for (const char* text : {static_cast<const char*>(nullptr), "", "  ", "nonsense", "EPSG:",
+                           "EPSG:4326x", "EPSG:-4", "EPSG:99999999999", "+proj=nonsense",
+                           "/etc/passwd"})
+  {
+    std::string esri = "unchanged";
+    EXPECT_FALSE(c_WzCsUtil::ConvertSrid_Proj4_EsriWkt(text, esri)) << (text ? text : "(null)");
+    EXPECT_EQ("unchanged", esri);
+  }
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
 TEST(c_WzCsUtil, IsSame)
 {
   struct Case
