@@ -116,8 +116,9 @@ TEST_F(c_SelectSettings, FilterTextThatDoesNotParseFailsWithTheEvaluatorsMessage
   const std::string result = Run();
   EXPECT_EQ(0u, result.find("error: ")) << result;
   EXPECT_NE(std::string::npos, result.find("VALUE >= and")) << result;
-  // The evaluator's own explanation follows the text.
-  EXPECT_NE(std::string::npos, result.find("Exception at")) << result;
+  // The evaluator's own explanation, with where in the text it found the
+  // fault, follows the text.
+  EXPECT_NE(std::string::npos, result.find("at characters 10-12")) << result;
   EXPECT_NE(0, m_Select->GetLastErrCode());
 
   m_Select->SetFilter_Sql("NOSUCHCOLUMN = 1");
