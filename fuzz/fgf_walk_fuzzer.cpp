@@ -1,9 +1,11 @@
 // Fuzzes the FGF walkers on arbitrary bytes: validation, skipping, envelope,
 // length, kind tests, equality, WKB output, simple-geometry access, vertex
-// and topology tools, line editing and splitting. Bytes the validator
-// accepts must convert to WKB and back unchanged.
+// and topology tools, line editing and splitting, the part-by-part walk.
+// Bytes the validator accepts must convert to WKB and back unchanged, and the
+// part walk must end cleanly exactly on the bytes the validator accepts.
 #include <wzdb/geometry/c_Fgf.h>
 #include <wzdb/geometry/c_FgfRead.h>
+#include <wzdb/geometry/c_FgfReadParts.h>
 #include <wzdb/geometry/c_FgfVector.h>
 #include <wzdb/geometry/c_Wkb.h>
 #include <wzdb/schema/c_WzDbEnvelope.h>
@@ -23,6 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const char* end = c_FgfRead::SkipGeom(p, len);
   if (valid && !c_FgfRead::IsNull(p, len) && end != p + len)
     __builtin_trap();
+  c_FgfReadParts parts(p, len);
+  double sum = 0;
+  while (parts.NextPart())
+  {
+    c_FgfReadParts::s_Run run;
+    while (parts.NextRun(run))
+      if (run.m_Count > 0)
+        sum += run.GetOrdinate(run.m_Count - 1, run.m_Stride - 1);
+  }
+  if (parts.IsDone() != valid || (parts.GetFault() != nullptr) == valid)
+    __builtin_trap();
+  (void)sum;
+
   double x0, x1, y0, y1;
   c_FgfRead::GetEnvelope(p, len, x0, x1, y0, y1);
   c_FgfRead::GetLength(p, len);

@@ -1,8 +1,8 @@
 // Fuzz target: a shapefile set (.shp, .shx, .dbf, .prj, .cpg) built from the
 // input bytes in a scratch folder, opened through the plug-in and read row by
 // row, every column with every getter, plain, with an intersect filter, and
-// in UTF-8 mode with an envelope, a filter text, a limit and an offset; then
-// opened writable and written to.
+// in UTF-8 mode with a column list (the columns backwards), an envelope, a
+// filter text, a limit and an offset; then opened writable and written to.
 //
 // Input: a sequence of chunks, each a kind byte (0 .shp, 1 .shx, 2 .dbf,
 // 3 .prj, 4 .cpg; others ignored), a 32-bit little-endian length (cut to the
@@ -135,6 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                 : "__FeatID >= 1");
       select->SetRowOffset(1);
       select->SetRowLimit(5);
+      // Names with separators in them are cut and fail the select; that is
+      // read too.
+      const c_wzdbClassProperties* props = conn->DescribeWzDbClass(nullptr)->GetProperties();
+      std::string list;
+      for (int i = props->GetCount() - 1; i >= 0; --i)
+        list += props->Get(i)->GetPropNameU8() + (i ? "," : "");
+      select->SetColumnList(list.c_str());
       if (select->Prepare() && select->Execute() == e_Row)
         ReadAll(select.f());
     }

@@ -6,7 +6,7 @@
 //                                      feature count
 //   wzdb json <file.shp>               the class definition's JSON form
 //   wzdb dump <file.shp> [options]     rows as tab-separated text
-//       --columns a,b,c   only these columns
+//       --columns a,b,c   only these columns, in this order
 //       --bbox x1,y1,x2,y2  only rows whose geometry meets the box
 //       --filter EXPR     only rows for which the expression holds
 //                         (e.g. "POP > 100000 and NAME like 'B%'")
@@ -30,6 +30,7 @@
 #include "wzdb_copy.h"
 #include "wzdb_serve.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,8 +212,8 @@ int CmdDump(const std::string& path, int argc, char** argv)
   c_WzDbStatementScope st(db.scope->CreateStatement_Select(db.table.c_str()));
   if (!st.f())
     return Fail("cannot query " + path);
-  // Providers that honour a column list give only those columns; for the
-  // others the columns are picked here.
+  // Providers that honour a column list give only those columns (and fail
+  // on a name they do not have); for the others the columns are picked here.
   if (!columns.empty())
     st->SetColumnList(columns.c_str());
   if (box.IsSet())
@@ -231,29 +232,25 @@ int CmdDump(const std::string& path, int argc, char** argv)
   e_ExecuteResult result = st->Execute();
   if (result == e_Error)
     return Fail(std::string("query failed: ") + st->GetLastErrMessage());
+  // The listed columns, names cut as column lists are (at tabs, blanks,
+  // ',' and ';'); every column when none is listed.
   std::vector<int> shown;
-  if (columns.empty())
+  for (size_t start = 0; start < columns.size();)
   {
-    for (int i = 0; i < st->GetPropertyCount(); ++i)
-      shown.push_back(i);
-  }
-  else
-  {
-    size_t start = 0;
-    while (start <= columns.size())
+    const size_t end = std::min(columns.find_first_of("\t ,;", start), columns.size());
+    if (end > start)
     {
-      size_t comma = columns.find(',', start);
-      std::string name = columns.substr(start, comma == std::string::npos ? std::string::npos
-                                                                           : comma - start);
-      int index = st->GetPropertyIndex(name.c_str());
+      const std::string name = columns.substr(start, end - start);
+      const int index = st->GetPropertyIndex(name.c_str());
       if (index < 0)
         return Fail("no column " + name);
       shown.push_back(index);
-      if (comma == std::string::npos)
-        break;
-      start = comma + 1;
     }
+    start = end + 1;
   }
+  if (shown.empty())
+    for (int i = 0; i < st->GetPropertyCount(); ++i)
+      shown.push_back(i);
   for (size_t k = 0; k < shown.size(); ++k)
     std::printf("%s%s", k ? "\t" : "", st->GetPropertyName(shown[k]));
   std::printf("\n");

@@ -6,10 +6,9 @@
 #include <wzdb/geometry/c_Fgf.h>
 #include <wzdb/geometry/c_FgfBuilder.h>
 #include <wzdb/geometry/c_FgfRead.h>
+#include <wzdb/geometry/c_FgfReadParts.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -207,38 +206,19 @@ void ToFgfMultiPatch(const SHPObject* s, c_Fgf& out)
   }
 }
 
-// The ordinates of one member of FGF that c_FgfRead has checked and
-// delimited (its type, dimensionality and extent come from c_FgfRead): the
-// position counts and positions that follow the member's header.
-class c_MemberPositions
+// Appends the positions of a run; ordinates the run does not have are 0.
+void AppendRun(const c_FgfReadParts::s_Run& run, c_WzShpShape::s_Shape& out)
 {
-public:
-  c_MemberPositions(const char* member, int dim) : m_P(member + 8), m_Dim(dim) {}
-  int Count()
+  const int z = run.GetZIndex();
+  const int m = run.GetMIndex();
+  for (int i = 0; i < run.m_Count; ++i)
   {
-    int32_t n;
-    std::memcpy(&n, m_P, 4);
-    m_P += 4;
-    return n;
+    out.m_X.push_back(run.GetX(i));
+    out.m_Y.push_back(run.GetY(i));
+    out.m_Z.push_back(z >= 0 ? run.GetOrdinate(i, z) : 0.0);
+    out.m_M.push_back(m >= 0 ? run.GetOrdinate(i, m) : 0.0);
   }
-  void Append(int n, c_WzShpShape::s_Shape& out)
-  {
-    const int ordinates = 2 + (m_Dim & 1) + ((m_Dim >> 1) & 1);
-    for (int i = 0; i < n; ++i, m_P += 8 * ordinates)
-    {
-      double v[4] = {0, 0, 0, 0};
-      std::memcpy(v, m_P, 8 * static_cast<size_t>(ordinates));
-      out.m_X.push_back(v[0]);
-      out.m_Y.push_back(v[1]);
-      out.m_Z.push_back((m_Dim & 1) ? v[2] : 0.0);
-      out.m_M.push_back((m_Dim & 2) ? v[(m_Dim & 1) ? 3 : 2] : 0.0);
-    }
-  }
-
-private:
-  const char* m_P;
-  int m_Dim;
-};
+}
 
 void Reverse(c_WzShpShape::s_Shape& s, int start, int end)
 {
@@ -248,47 +228,26 @@ void Reverse(c_WzShpShape::s_Shape& s, int start, int end)
   std::reverse(s.m_M.begin() + start, s.m_M.begin() + end);
 }
 
-// Reads one polygon's rings as parts; the first ring is made clockwise, the
-// others counter-clockwise.
-void ReadPolygon(const char* polygon, c_WzShpShape::s_Shape& out)
+// Appends the runs of the walk's current part: a point's position, a line
+// string as a part, each ring of a polygon as a part (the first ring made
+// clockwise, the others counter-clockwise).
+void AppendPart(c_FgfReadParts& parts, c_WzShpShape::s_Shape& out)
 {
-  c_MemberPositions c(polygon, c_FgfRead::GetDimSingleGeom(polygon));
-  const int rings = c.Count();
-  for (int r = 0; r < rings; ++r)
+  c_FgfReadParts::s_Run run;
+  const c_Fgf::e_Gtype type = parts.GetPartType();
+  for (int r = 0; parts.NextRun(run); ++r)
   {
-    const int n = c.Count();
     const int start = out.GetVertexCount();
-    out.m_PartStart.push_back(start);
-    c.Append(n, out);
-    const double sum =
-        c_WzShpShape::RingOrientationSum(out.m_X.data() + start, out.m_Y.data() + start, n);
+    if (type != c_Fgf::Gtype_Point)
+      out.m_PartStart.push_back(start);
+    AppendRun(run, out);
+    if (type != c_Fgf::Gtype_Polygon)
+      continue;
+    const double sum = c_WzShpShape::RingOrientationSum(out.m_X.data() + start,
+                                                        out.m_Y.data() + start, run.m_Count);
     const bool clockwise = !(sum > 0);
     if ((r == 0) != clockwise)
-      Reverse(out, start, start + n);
-  }
-}
-
-// Reads one point, line string or polygon member into the shape.
-void ReadMember(const char* member, c_WzShpShape::s_Shape& out)
-{
-  const int dim = c_FgfRead::GetDimSingleGeom(member);
-  switch (c_FgfRead::GetGtype(member))
-  {
-    case c_Fgf::Gtype_Point:
-      c_MemberPositions(member, dim).Append(1, out);
-      break;
-    case c_Fgf::Gtype_LineString:
-    {
-      c_MemberPositions c(member, dim);
-      out.m_PartStart.push_back(out.GetVertexCount());
-      c.Append(c.Count(), out);
-      break;
-    }
-    case c_Fgf::Gtype_Polygon:
-      ReadPolygon(member, out);
-      break;
-    default:
-      break;
+      Reverse(out, start, start + run.m_Count);
   }
 }
 }  // namespace
@@ -409,71 +368,64 @@ void c_WzShpShape::ToFgf(const SHPObject* s, c_Fgf& out)
 bool c_WzShpShape::FromFgf(const char* fgf, int length, s_Shape& out, std::string& error)
 {
   out.Clear();
-  if (!fgf || length < 4 || c_FgfRead::IsNull(fgf, length))
+  if (c_FgfRead::IsNull(fgf, length))
     return true;
-  if (!c_FgfRead::IsValid(fgf, length))
-  {
-    error = "the geometry is not well-formed FGF";
-    return false;
-  }
-  if (c_FgfRead::IsEmpty(fgf, length))
-    return true;
-  // c_FgfRead checked the bytes; it gives each member's type,
-  // dimensionality and extent.
-  const c_Fgf::e_Gtype type = c_FgfRead::GetGtype(fgf);
   int family = 0;
-  switch (type)
+  switch (c_FgfRead::GetGtype(fgf))
   {
     case c_Fgf::Gtype_Point:
       family = SHPT_POINT;
-      ReadMember(fgf, out);
-      break;
-    case c_Fgf::Gtype_LineString:
-      family = SHPT_ARC;
-      ReadMember(fgf, out);
-      break;
-    case c_Fgf::Gtype_Polygon:
-      family = SHPT_POLYGON;
-      ReadMember(fgf, out);
       break;
     case c_Fgf::Gtype_MultiPoint:
-    case c_Fgf::Gtype_MultiLineString:
-    case c_Fgf::Gtype_MultiPolygon:
-    {
-      family = type == c_Fgf::Gtype_MultiPoint        ? SHPT_MULTIPOINT
-               : type == c_Fgf::Gtype_MultiLineString ? SHPT_ARC
-                                                      : SHPT_POLYGON;
-      int32_t count;
-      std::memcpy(&count, fgf + 4, 4);
-      const char* end = fgf + length;
-      const char* member = fgf + 8;
-      for (int i = 0; i < count && member; ++i)
-      {
-        const char* next = c_FgfRead::SkipGeom(member, static_cast<int>(end - member));
-        if (!next)
-        {
-          error = "the geometry is not well-formed FGF";
-          return false;
-        }
-        ReadMember(member, out);
-        member = next;
-      }
+      family = SHPT_MULTIPOINT;
       break;
-    }
-    default:
-      error = type == c_Fgf::Gtype_MultiGeometry
-                  ? "a geometry collection cannot be stored in a shapefile"
-                  : "this geometry type cannot be stored in a shapefile";
+    case c_Fgf::Gtype_LineString:
+    case c_Fgf::Gtype_MultiLineString:
+      family = SHPT_ARC;
+      break;
+    case c_Fgf::Gtype_Polygon:
+    case c_Fgf::Gtype_MultiPolygon:
+      family = SHPT_POLYGON;
+      break;
+    case c_Fgf::Gtype_MultiGeometry:
+      // An empty collection holds nothing to refuse: a null shape.
+      if (c_FgfRead::IsEmpty(fgf, length) && c_FgfRead::IsValid(fgf, length))
+        return true;
+      error = "a geometry collection cannot be stored in a shapefile";
       return false;
+    case c_Fgf::Gtype_CurveString:
+    case c_Fgf::Gtype_CurvePolygon:
+    case c_Fgf::Gtype_MultiCurveString:
+    case c_Fgf::Gtype_MultiCurvePolygon:
+      error = "a curve geometry cannot be stored in a shapefile";
+      return false;
+    default:
+      break;  // the walk says what is wrong
   }
   // The members of one geometry share the dim of the first (the shape type
   // follows the geometry's dimensionality).
-  const int dim = c_FgfRead::GetDim(fgf, length);
+  int dim = c_Fgf::CoordDim_XY;
+  c_FgfReadParts parts(fgf, length);
+  for (bool first = true; parts.NextPart(); first = false)
+  {
+    if (first)
+      dim = parts.GetPartDim();
+    AppendPart(parts, out);
+  }
+  if (parts.GetFault())
+  {
+    out.Clear();
+    error = std::string("the geometry is not well-formed FGF: ") + parts.GetFault();
+    return false;
+  }
+  if (out.m_X.empty())
+  {
+    out.Clear();  // empty geometries are stored as null shapes
+    return true;
+  }
   out.m_HasZ = (dim & 1) != 0;
   out.m_HasM = (dim & 2) != 0;
   out.m_Type = c_WzShpUtil::MakeShapeType(family, out.m_HasZ, out.m_HasM && !out.m_HasZ);
-  if (out.m_X.empty())
-    out.Clear();
   return true;
 }
 

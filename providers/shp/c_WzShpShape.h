@@ -38,10 +38,11 @@ public:
   // triangles and rings; empty for unknown types.
   static void ToFgf(const SHPObject* shape, c_Fgf& out);
 
-  // The shape for FGF bytes from outside (checked before use). Null, empty
-  // geometries give a null shape. False, with a message in `error`, for
-  // bytes that are not well-formed FGF and for kinds a shapefile cannot hold
-  // (collections, curves).
+  // The shape for FGF bytes from outside, walked with c_FgfReadParts (no
+  // read past `length`). Null and empty geometries give a null shape. False,
+  // with a message in `error` and `out` null, for bytes that are not
+  // well-formed FGF and for kinds a shapefile cannot hold (collections,
+  // curves).
   static bool FromFgf(const char* fgf, int length, s_Shape& out, std::string& error);
 
   // Makes `shape` storable in a file of shape type `fileType`: a point

@@ -55,6 +55,60 @@ bool IsIntegerText(const char* s)
 
 }  // namespace
 
+// The current record of the statement over all of the table's columns, for
+// the filter text: it reads through the statement's own getters, so the
+// record and the column buffers are the statement's.
+class c_WzShpStatement::c_FullRow : public c_WzDbReader
+{
+public:
+  explicit c_FullRow(const c_WzShpStatement& statement) : m_Statement(statement) {}
+
+  long long GetDataEpochTime() const override { return 0; }
+  int GetPropertyIndex(const std::string& name) const override
+  {
+    return m_Statement.GetTableColumnIndex(name.c_str());
+  }
+  int GetPropertyIndex(const char* name) const override
+  {
+    return m_Statement.GetTableColumnIndex(name);
+  }
+  int GetPropertyCount() const override { return m_Statement.GetTableColumnCount(); }
+  const char* GetPropertyName(int i) const override { return m_Statement.GetTableColumnName(i); }
+  c_WzDbValue::e_WzDbValueType GetColumnType(int i) const override
+  {
+    return m_Statement.GetTableColumnType(i);
+  }
+  c_WzDbValue::e_WzDbValueType GetValueType(int i) const override
+  {
+    return m_Statement.IsNullAt(i) ? c_WzDbValue::e_Null : m_Statement.GetTableColumnType(i);
+  }
+  bool CloseReader() const override { return true; }
+  // The statement moves from record to record.
+  bool ReadNext() const override { return false; }
+  bool IsNull(int i) const override { return m_Statement.IsNullAt(i); }
+  const c_WzDbDateTime* GetDateTime(int i) const override { return m_Statement.GetDateTimeAt(i); }
+  const char* GetDateTimeText(int i) const override { return m_Statement.GetDateTimeTextAt(i); }
+  double GetDouble(int i) const override { return m_Statement.GetDoubleAt(i); }
+  long long GetInt64(int i) const override { return m_Statement.GetInt64At(i); }
+  const wchar_t* GetStringU16(int i) const override { return m_Statement.GetStringU16At(i); }
+  const char* GetStringU8(int i) const override { return m_Statement.GetStringU8At(i); }
+  const void* GetBlob(int, unsigned int& size) const override
+  {
+    size = 0;
+    return nullptr;
+  }
+  const c_WzDbGeometry* GetGeometry(int i) const override { return m_Statement.GetGeometryAt(i); }
+  const char* GetGeometryFgf(int i, int& size) const override
+  {
+    const c_WzDbGeometry* geom = m_Statement.GetGeometryAt(i);
+    size = geom->GetFgf_count();
+    return geom->GetFgf_data();
+  }
+
+private:
+  const c_WzShpStatement& m_Statement;
+};
+
 c_WzShpStatement::c_WzShpStatement(const c_WzShpConnection* connection, const char* table,
                                    e_StatementType type)
     : c_WzDbStatement(connection, type),
@@ -104,6 +158,7 @@ bool c_WzShpStatement::PrepareDefinition()
 {
   m_ClassDef = nullptr;
   m_ColumnToField.clear();
+  m_Selected.clear();
   m_Fields.clear();
   m_GeomColumn = -1;
   m_PreparedBinds = nullptr;
@@ -159,7 +214,12 @@ bool c_WzShpStatement::PrepareDefinition()
 
 bool c_WzShpStatement::Prepare_Select()
 {
-  return PrepareDefinition();
+  if (!PrepareDefinition())
+    return false;
+  // A name that is no column is reported by Execute.
+  std::string missing;
+  SelectColumns(missing);
+  return true;
 }
 
 bool c_WzShpStatement::Prepare_Insert()
@@ -360,6 +420,10 @@ e_ExecuteResult c_WzShpStatement::DoExecute_Select()
   m_SqlFilter.reset();
   if (!m_ClassDef)
     return e_Done;
+  std::string missing;
+  if (!SelectColumns(missing))
+    return Fail(e_ErrColumn, "the column list names \"" + missing +
+                                 "\", which is not a column of the table");
   if (!PrepareSelectFilters())
     return e_Error;
   if (GetShpHandle())
@@ -457,7 +521,42 @@ bool c_WzShpStatement::PrepareSelectFilters()
   m_SkipLeft = std::max(m_RowOffset, 0ll);
   m_RowsLeft = m_RowLimit > 0 ? m_RowLimit : -1;
   if (!m_FilterSql.empty())
-    m_SqlFilter = std::make_unique<c_WzDbExpressionEvaluate>(m_FilterSql.c_str(), this);
+  {
+    if (!m_FullRow)
+      m_FullRow = std::make_unique<c_FullRow>(*this);
+    m_SqlFilter = std::make_unique<c_WzDbExpressionEvaluate>(m_FilterSql.c_str(), m_FullRow.get());
+  }
+  return true;
+}
+
+bool c_WzShpStatement::SelectColumns(std::string& missing)
+{
+  m_Selected.clear();
+  if (!m_ClassDef)
+    return true;
+  // Cut as the library's column lists are: at tabs, blanks, ',' and ';'.
+  const c_wzdbClassProperties* props = m_ClassDef->GetProperties();
+  std::vector<int> selected;
+  const std::string& list = m_ColumnList;
+  size_t at = 0;
+  while (at < list.size())
+  {
+    const size_t end = list.find_first_of("\t ,;", at);
+    const size_t stop = end == std::string::npos ? list.size() : end;
+    if (stop > at)
+    {
+      const std::string name = list.substr(at, stop - at);
+      const c_WzDbProperty* prop = props->Find(name);
+      if (!prop)
+      {
+        missing = name;
+        return false;
+      }
+      selected.push_back(props->FindPropertyIndex(prop));
+    }
+    at = stop + 1;
+  }
+  m_Selected.swap(selected);
   return true;
 }
 
@@ -486,12 +585,12 @@ long long c_WzShpStatement::GetDataEpochTime() const
   return 0;
 }
 
-int c_WzShpStatement::GetPropertyIndex(const std::string& name) const
+int c_WzShpStatement::GetTableColumnCount() const
 {
-  return GetPropertyIndex(name.c_str());
+  return m_ClassDef ? m_ClassDef->GetProperties()->GetCount() : 0;
 }
 
-int c_WzShpStatement::GetPropertyIndex(const char* name) const
+int c_WzShpStatement::GetTableColumnIndex(const char* name) const
 {
   if (!m_ClassDef || !name)
     return -1;
@@ -499,33 +598,111 @@ int c_WzShpStatement::GetPropertyIndex(const char* name) const
   return prop ? m_ClassDef->GetProperties()->FindPropertyIndex(prop) : -1;
 }
 
+const char* c_WzShpStatement::GetTableColumnName(int column) const
+{
+  if (column < 0 || column >= GetTableColumnCount())
+    return nullptr;
+  return m_ClassDef->GetProperties()->Get(column)->GetPropNameU8().c_str();
+}
+
+c_WzDbValue::e_WzDbValueType c_WzShpStatement::GetTableColumnType(int column) const
+{
+  if (column < 0 || column >= GetTableColumnCount())
+    return c_WzDbValue::e_Null;
+  return m_ClassDef->GetProperties()->Get(column)->GetValueType();
+}
+
+int c_WzShpStatement::GetPropertyIndex(const std::string& name) const
+{
+  return GetPropertyIndex(name.c_str());
+}
+
+int c_WzShpStatement::GetPropertyIndex(const char* name) const
+{
+  const int column = GetTableColumnIndex(name);
+  if (m_Selected.empty() || column < 0)
+    return column;
+  const auto it = std::find(m_Selected.begin(), m_Selected.end(), column);
+  return it == m_Selected.end() ? -1 : static_cast<int>(it - m_Selected.begin());
+}
+
 int c_WzShpStatement::GetPropertyCount() const
 {
-  return m_ClassDef ? m_ClassDef->GetProperties()->GetCount() : 0;
+  return m_Selected.empty() ? GetTableColumnCount() : static_cast<int>(m_Selected.size());
 }
 
 const char* c_WzShpStatement::GetPropertyName(int i) const
 {
-  if (i < 0 || i >= GetPropertyCount())
-    return nullptr;
-  return m_ClassDef->GetProperties()->Get(i)->GetPropNameU8().c_str();
+  return GetTableColumnName(TableColumn(i));
 }
 
 c_WzDbValue::e_WzDbValueType c_WzShpStatement::GetColumnType(int i) const
 {
-  if (i < 0 || i >= GetPropertyCount())
-    return c_WzDbValue::e_Null;
-  return m_ClassDef->GetProperties()->Get(i)->GetValueType();
+  return GetTableColumnType(TableColumn(i));
 }
 
 c_WzDbValue::e_WzDbValueType c_WzShpStatement::GetValueType(int i) const
 {
-  return IsNull(i) ? c_WzDbValue::e_Null : GetColumnType(i);
+  const int column = TableColumn(i);
+  return IsNullAt(column) ? c_WzDbValue::e_Null : GetTableColumnType(column);
 }
 
 bool c_WzShpStatement::CloseReader() const
 {
   return true;
+}
+
+bool c_WzShpStatement::IsNull(int i) const
+{
+  return IsNullAt(TableColumn(i));
+}
+
+const c_WzDbDateTime* c_WzShpStatement::GetDateTime(int i) const
+{
+  return GetDateTimeAt(TableColumn(i));
+}
+
+const char* c_WzShpStatement::GetDateTimeText(int i) const
+{
+  return GetDateTimeTextAt(TableColumn(i));
+}
+
+double c_WzShpStatement::GetDouble(int i) const
+{
+  return GetDoubleAt(TableColumn(i));
+}
+
+long long c_WzShpStatement::GetInt64(int i) const
+{
+  return GetInt64At(TableColumn(i));
+}
+
+const wchar_t* c_WzShpStatement::GetStringU16(int i) const
+{
+  return GetStringU16At(TableColumn(i));
+}
+
+const char* c_WzShpStatement::GetStringU8(int i) const
+{
+  return GetStringU8At(TableColumn(i));
+}
+
+const void* c_WzShpStatement::GetBlob(int, unsigned int& size) const
+{
+  size = 0;
+  return nullptr;
+}
+
+const c_WzDbGeometry* c_WzShpStatement::GetGeometry(int i) const
+{
+  return GetGeometryAt(TableColumn(i));
+}
+
+const char* c_WzShpStatement::GetGeometryFgf(int i, int& size) const
+{
+  const c_WzDbGeometry* geom = GetGeometryAt(TableColumn(i));
+  size = geom->GetFgf_count();
+  return geom->GetFgf_data();
 }
 
 int c_WzShpStatement::ReaderIndexToDbfIndex(int i) const
@@ -698,14 +875,14 @@ const char* c_WzShpStatement::GetFieldText(int i, int& field) const
   return m_Scratch.c_str();
 }
 
-bool c_WzShpStatement::IsNull(int i) const
+bool c_WzShpStatement::IsNullAt(int i) const
 {
-  if (!m_ClassDef || i < 0 || i >= GetPropertyCount())
+  if (!m_ClassDef || i < 0 || i >= GetTableColumnCount())
     return true;
   if (i == 0)
     return m_RecordCount < 1;
   if (i == m_GeomColumn)
-    return GetGeometry(i)->IsNull();
+    return GetGeometryAt(i)->IsNull();
   int field;
   const char* text = ReadDbfText(i, field);
   if (!text)
@@ -721,7 +898,7 @@ bool c_WzShpStatement::IsNull(int i) const
   return DBFIsAttributeNULL(GetDbfHandle(), m_Record, field) != 0;
 }
 
-long long c_WzShpStatement::GetInt64(int i) const
+long long c_WzShpStatement::GetInt64At(int i) const
 {
   if (i <= 0)
     return m_Record;
@@ -751,7 +928,7 @@ long long c_WzShpStatement::GetInt64(int i) const
   return TruncateToInt64(c_WzShpDbfValue::ReadNumberPrefix(text));
 }
 
-double c_WzShpStatement::GetDouble(int i) const
+double c_WzShpStatement::GetDoubleAt(int i) const
 {
   if (i <= 0)
     return 0;
@@ -760,7 +937,7 @@ double c_WzShpStatement::GetDouble(int i) const
   return text ? c_WzShpDbfValue::ReadNumberPrefix(text) : 0;
 }
 
-const char* c_WzShpStatement::GetStringU8(int i) const
+const char* c_WzShpStatement::GetStringU8At(int i) const
 {
   c_ColumnBuffer* buff = GetColumnBuff(i);
   int field;
@@ -772,7 +949,7 @@ const char* c_WzShpStatement::GetStringU8(int i) const
   return buff->m_TextU8.c_str();
 }
 
-const wchar_t* c_WzShpStatement::GetStringU16(int i) const
+const wchar_t* c_WzShpStatement::GetStringU16At(int i) const
 {
   c_ColumnBuffer* buff = GetColumnBuff(i);
   int field;
@@ -783,7 +960,7 @@ const wchar_t* c_WzShpStatement::GetStringU16(int i) const
   return buff->m_TextU16.c_str();
 }
 
-const c_WzDbDateTime* c_WzShpStatement::GetDateTime(int i) const
+const c_WzDbDateTime* c_WzShpStatement::GetDateTimeAt(int i) const
 {
   c_ColumnBuffer* buff = GetColumnBuff(i);
   c_WzDbDateTime& d = buff->m_DateTime;
@@ -803,21 +980,15 @@ const c_WzDbDateTime* c_WzShpStatement::GetDateTime(int i) const
   return &d;
 }
 
-const char* c_WzShpStatement::GetDateTimeText(int i) const
+const char* c_WzShpStatement::GetDateTimeTextAt(int i) const
 {
-  const c_WzDbDateTime* d = GetDateTime(i);
+  const c_WzDbDateTime* d = GetDateTimeAt(i);
   c_ColumnBuffer* buff = GetColumnBuff(i);
   d->ToString(buff->m_TextU8);
   return buff->m_TextU8.c_str();
 }
 
-const void* c_WzShpStatement::GetBlob(int, unsigned int& size) const
-{
-  size = 0;
-  return nullptr;
-}
-
-const c_WzDbGeometry* c_WzShpStatement::GetGeometry(int i) const
+const c_WzDbGeometry* c_WzShpStatement::GetGeometryAt(int i) const
 {
   c_ColumnBuffer* buff = GetColumnBuff(i < 0 ? 0 : i);
   if (i <= 0 || i != m_GeomColumn || m_Record < 0 || m_Record >= m_RecordCount)
@@ -830,11 +1001,4 @@ const c_WzDbGeometry* c_WzShpStatement::GetGeometry(int i) const
   }
   LoadGeometry();
   return &buff->m_Geometry;
-}
-
-const char* c_WzShpStatement::GetGeometryFgf(int i, int& size) const
-{
-  const c_WzDbGeometry* geom = GetGeometry(i);
-  size = geom->GetFgf_count();
-  return geom->GetFgf_data();
 }

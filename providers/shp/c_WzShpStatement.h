@@ -5,16 +5,21 @@
 // in the DBF, records whose stored box misses the filter envelope, records
 // whose shape does not intersect the intersect geometry (records with a null
 // shape are kept by both) and records for which the SQL filter text (the
-// library's expression language over the statement's own columns) does not
+// library's expression language over the record's columns) does not
 // hold; then it skips the row offset and stops after the row limit. An
 // order-by text or a sub-select, which it cannot honour, makes Execute fail
-// with a message. A column list does not narrow the columns: every column
-// is handed out and the caller picks. Column
-// 0 is "__FeatID" (the record number), column 1 "GEOMETRY" when the file set
-// has a shape file, then the DBF fields. Insert appends a shape and a DBF
-// record, update rewrites both at the record number given as first filter
-// value, delete sets the DBF deletion mark. Values come from the column
-// binds and the bound source reader; binding by index is not supported.
+// with a message. The columns of the table are "__FeatID" (the record
+// number), "GEOMETRY" when the file set has a shape file, then the DBF
+// fields. A select's column list (names cut at tabs, blanks, ',' and ';',
+// compared ignoring letter case; the feature id and the geometry may be
+// named, a name may repeat) makes the reader's columns those columns in
+// that order; a name that is no column of the table makes Execute fail with
+// a message naming it, and an empty list hands out every column. The filter
+// text is evaluated over the whole record, whatever the list holds.
+// Insert appends a shape and a DBF record, update rewrites both at the
+// record number given as first filter value, delete sets the DBF deletion
+// mark. Values come from the column binds and the bound source reader;
+// binding by index is not supported.
 //
 // A write checks everything first (read-only connection, record number,
 // every column binding's destination, geometry kind against the shape file,
@@ -65,7 +70,8 @@ public:
     e_ErrNotSupported = 7,  // SQL statements, unknown statement types, settings not honoured
     e_ErrBind = 8,          // a column binding names no DBF field, geometry or feature id
     e_ErrFilter = 9,        // the filter text does not parse or cannot be evaluated
-    e_ErrData = 10          // the files are damaged: what is whole is read
+    e_ErrData = 10,         // the files are damaged: what is whole is read
+    e_ErrColumn = 11        // the column list names a column the table does not have
   };
 
   ~c_WzShpStatement() override;
@@ -151,6 +157,10 @@ protected:
   int ReaderIndexToDbfIndex(int i) const;
 
 private:
+  // The whole record as a reader over the table's columns, whatever the
+  // column list; the filter text is evaluated on it.
+  class c_FullRow;
+
   // A checked value waiting to be written.
   struct s_PendingValue
   {
@@ -167,6 +177,34 @@ private:
   // Sets up the select's filters; false (with the error set) when one cannot
   // be honoured.
   bool PrepareSelectFilters();
+  // The reader's columns from the column list (all of the table's for an
+  // empty list); false, with every column handed out, when a name is no
+  // column of the table: `missing` is that name.
+  bool SelectColumns(std::string& missing);
+  // The table column of reader column i: i itself without a column list,
+  // the table's column count (no column) for an index outside the list.
+  int TableColumn(int i) const
+  {
+    if (m_Selected.empty())
+      return i;
+    return i >= 0 && i < static_cast<int>(m_Selected.size())
+               ? m_Selected[static_cast<size_t>(i)]
+               : static_cast<int>(m_ColumnToField.size());
+  }
+  // The reader's getters over the table's columns (index as in the class
+  // definition); the public getters and c_FullRow call these.
+  int GetTableColumnCount() const;
+  int GetTableColumnIndex(const char* name) const;
+  const char* GetTableColumnName(int column) const;
+  c_WzDbValue::e_WzDbValueType GetTableColumnType(int column) const;
+  bool IsNullAt(int column) const;
+  const c_WzDbDateTime* GetDateTimeAt(int column) const;
+  const char* GetDateTimeTextAt(int column) const;
+  double GetDoubleAt(int column) const;
+  long long GetInt64At(int column) const;
+  const wchar_t* GetStringU16At(int column) const;
+  const char* GetStringU8At(int column) const;
+  const c_WzDbGeometry* GetGeometryAt(int column) const;
   // Whether the current record passes the SQL filter text.
   bool PassesSqlFilter() const;
   // The stored text of the field in the form handed out (UTF-8 in UTF-8 mode).
@@ -202,6 +240,8 @@ private:
 
   // Column -> DBF field, built from the definition at preparation.
   std::vector<int> m_ColumnToField;
+  // Reader column -> table column, from the column list; empty: all.
+  std::vector<int> m_Selected;
   // Destination of each column binding (see PrepareBinds).
   std::vector<int> m_BindDest;
   int m_GeomColumn;
@@ -217,6 +257,8 @@ private:
   // still to skip and to hand out (-1: no limit).
   bool m_EnvelopeSet;
   double m_Envelope[4];  // minimum X, maximum X, minimum Y, maximum Y
+  // The filter's reader outlives the filter.
+  std::unique_ptr<c_FullRow> m_FullRow;
   std::unique_ptr<c_WzDbExpressionEvaluate> m_SqlFilter;
   mutable long long m_SkipLeft;
   mutable long long m_RowsLeft;

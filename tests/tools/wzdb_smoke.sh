@@ -34,11 +34,18 @@ if "$wzdb" dump "$dir/cities.shp" --filter "POP >> 1" 2>/dev/null; then
   exit 1
 fi
 
+# Columns in the listed order, names in any case, the feature id included;
+# the filter reads a column the list leaves out.
+picked=$("$wzdb" dump "$dir/cities.shp" --columns "pop;name __featid" --filter "AREA < 13" \
+         2>/dev/null)
+[ "$picked" = $'POP\tNAME\t__FeatID\n21726\tAarau\t0\n5827\tValletta\t10' ]
+
 "$wzdb" json "$dir/cities.shp" | grep -q '"name":"cities"'
-if "$wzdb" dump "$dir/cities.shp" --columns NOPE 2>/dev/null; then
+if nope=$("$wzdb" dump "$dir/cities.shp" --columns NAME,NOPE 2>&1); then
   echo "an unknown column was not refused" >&2
   exit 1
 fi
+grep -q '"NOPE"' <<<"$nope" || { echo "the refusal does not name the column: $nope" >&2; exit 1; }
 # A reprojected, filtered copy; the destination is never replaced unless asked.
 copied=$("$wzdb" copy "$dir/cities.shp" "$dir/mercator.shp" --t-srs EPSG:3857 \
          --where "POP > 100000" 2>/dev/null)

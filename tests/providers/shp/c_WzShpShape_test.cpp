@@ -304,6 +304,18 @@ TEST(c_WzShpShape, RefusesWhatAShapefileCannotHold)
   // Null bytes give a null shape.
   EXPECT_TRUE(c_WzShpShape::FromFgf(nullptr, 0, shape, error));
   EXPECT_EQ(SHPT_NULL, shape.m_Type);
+
+  // Empty geometries of every kind, an empty collection included, give a
+  // null shape too.
+  for (const char* wkt : {"GEOMETRYCOLLECTION EMPTY", "MULTIPOLYGON EMPTY", "POLYGON EMPTY",
+                          "MULTIPOINT EMPTY", "LINESTRING EMPTY"})
+  {
+    c_WzDbGeometry empty;
+    ASSERT_TRUE(empty.ParseFromWkt(wkt)) << wkt;
+    EXPECT_TRUE(c_WzShpShape::FromFgf(empty.GetFgf_data(), empty.GetFgf_count(), shape, error))
+        << wkt;
+    EXPECT_EQ(SHPT_NULL, shape.m_Type) << wkt;
+  }
 }
 
 TEST(c_WzShpShape, FitToFileTypeConvertsWhatFitsAndRefusesTheRest)

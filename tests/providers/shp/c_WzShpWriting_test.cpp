@@ -205,6 +205,78 @@ TEST(c_WzShpWriting, DoublesKeepTheirDigits)
   EXPECT_FALSE(select->ReadNext());
 }
 
+// Packs 32-bit integers and doubles as FGF bytes.
+struct c_FgfBytes
+{
+  std::string bytes;
+  c_FgfBytes& I(int32_t v)
+  {
+    bytes.append(reinterpret_cast<const char*>(&v), 4);
+    return *this;
+  }
+  c_FgfBytes& D(double v)
+  {
+    bytes.append(reinterpret_cast<const char*>(&v), 8);
+    return *this;
+  }
+};
+
+TEST(c_WzShpWriting, MalformedGeometriesFailAndWriteNothing)
+{
+  c_WzDbGeometry polygons;
+  ASSERT_TRUE(polygons.ParseFromWkt(
+      "MULTIPOLYGON(((0 0, 0 1, 1 1, 0 0)), ((5 5, 5 6, 6 6, 5 5), (5.2 5.4, 5.4 5.6, 5.2 5.6, "
+      "5.2 5.4)))"));
+  const std::string whole(polygons.GetFgf_data(), polygons.GetFgf_count());
+  struct
+  {
+    const char* what;
+    int kinds;
+    std::string bytes;
+  } cases[] = {
+      {"point of an unknown dimensionality", c_WzDbProperty::e_GeomPoint,
+       c_FgfBytes().I(1).I(9).D(1).D(2).bytes},
+      {"point cut short", c_WzDbProperty::e_GeomPoint, c_FgfBytes().I(1).I(0).D(1).bytes},
+      {"multipoint counting more points than it holds", c_WzDbProperty::e_GeomPoint,
+       c_FgfBytes().I(4).I(3).I(1).I(0).D(1).D(2).bytes},
+      {"multipoint holding a line string", c_WzDbProperty::e_GeomPoint,
+       c_FgfBytes().I(4).I(1).I(2).I(0).I(1).D(1).D(2).bytes},
+      {"point followed by stray bytes", c_WzDbProperty::e_GeomPoint,
+       c_FgfBytes().I(1).I(0).D(1).D(2).I(7).bytes},
+      {"multipolygon cut inside its last ring", c_WzDbProperty::e_GeomSurface,
+       whole.substr(0, whole.size() - 12)},
+      {"ring with a negative position count", c_WzDbProperty::e_GeomSurface,
+       c_FgfBytes().I(3).I(0).I(1).I(-4).D(0).D(0).bytes},
+  };
+  for (const auto& c : cases)
+  {
+    shptest::c_TempDir dir;
+    const std::string shp = dir.File("t.shp");
+    {
+      c_WzDbConnectionScope conn(c_WzDb::Shp_OpenFile(shp.c_str(), false, nullptr));
+      c_WzDbClassDefinition def = wztest::GeometryTable("t", c.kinds);
+      def.AddPropDefintion(Column("NAME", c_WzDbValue::e_StringU8, 20), false);
+      ASSERT_TRUE(conn->CreateTable(def)) << c.what;
+      c_WzDbBindPropertyVector values;
+      values.SetGeometryFgf("GEOMETRY", c.bytes.data(), static_cast<int>(c.bytes.size()));
+      values.SetStringU8("NAME", "x");
+      c_WzDbStatementScope insert(conn->CreateStatement_Insert("t"));
+      insert->SetBinds_Column_Static(&values);
+      ASSERT_TRUE(insert->Prepare()) << c.what;
+      EXPECT_EQ(e_Error, insert->Execute()) << c.what;
+      EXPECT_NE(std::string::npos,
+                std::string(insert->GetLastErrMessage()).find("not well-formed FGF"))
+          << c.what << ": " << insert->GetLastErrMessage();
+      EXPECT_EQ(0u, insert->GetRowsAffected()) << c.what;
+    }
+    EXPECT_EQ(0, ShapeCount(shp)) << c.what;
+    DBFHandle dbf = DBFOpen(dir.File("t.dbf").c_str(), "rb");
+    ASSERT_TRUE(dbf) << c.what;
+    EXPECT_EQ(0, DBFGetRecordCount(dbf)) << c.what;
+    DBFClose(dbf);
+  }
+}
+
 TEST(c_WzShpWriting, UpsertCannotBeHonoured)
 {
   shptest::c_TempDir dir;
