@@ -4,7 +4,16 @@
 #include <wzdb/schema/c_WzDbClassDefinition.h>
 #include <wzdb/schema/c_WzDbProperty.h>
 
+#include <algorithm>
 #include <string>
+
+namespace
+{
+// A new double field: wide enough for the 17 significant digits that bring a
+// double back whole, as peers write them.
+constexpr int kNewDoubleWidth = 24;
+constexpr int kNewDoubleDecimals = 15;
+}  // namespace
 
 c_WzDbValue::e_WzDbValueType c_WzShpUtil::GetWzDbValueType(t_DbfFieldType type, int width,
                                                            int decimals)
@@ -39,11 +48,9 @@ bool c_WzShpUtil::GetDbfFieldDataType(c_WzDbValue::e_WzDbValueType valueType,
       width = 8;
       return true;
     case c_WzDbValue::e_Double:
-      // Wide enough for the 17 significant digits that bring a double back
-      // whole, as peers write them.
       type = e_DbfDouble;
-      width = 24;
-      decimals = 15;
+      width = kNewDoubleWidth;
+      decimals = kNewDoubleDecimals;
       return true;
     case c_WzDbValue::e_Int64:
       type = e_DbfInteger;
@@ -203,7 +210,20 @@ int c_WzShpUtil::AddDbfFieldsToWzClass(DBFHandle dbf, c_WzDbClassDefinition* def
     std::string unique = name;
     for (int k = 2; def->FindProperty(unique.c_str()); ++k)
       unique = std::string(name) + "_" + std::to_string(k);
-    auto* prop = new c_WzDbProperty(unique.c_str(), valueType, 0, 0);
+    // A real field says how many digits it holds; a set made from this
+    // definition (a copy) gets room for at least as many integer digits and
+    // decimals, and never fewer than a new double field has (files often
+    // hold more decimals than they declare). Text widths are left out, since
+    // the same text may need more bytes in another code page.
+    int keptWidth = 0, keptDecimals = 0;
+    if (valueType == c_WzDbValue::e_Double && decimals > 0)
+    {
+      const int integerRoom =
+          std::max(width - decimals - 1, kNewDoubleWidth - kNewDoubleDecimals - 1);
+      keptDecimals = std::max(decimals, kNewDoubleDecimals);
+      keptWidth = std::min(keptDecimals + integerRoom + 1, 255);
+    }
+    auto* prop = new c_WzDbProperty(unique.c_str(), valueType, keptWidth, keptDecimals);
     prop->SetIsNullable(true);
     prop->SetIsPrimaryKey(false);
     def->AddPropDefintion(prop, false);

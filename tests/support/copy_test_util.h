@@ -35,17 +35,6 @@ inline int ShapeTypeOf(const std::string& shp)
   return type;
 }
 
-// A double copied into a new DBF number field. The field the shapefile
-// provider makes for a double column without a width of its own (N 24.15;
-// the description of a set carries no field widths) holds 15 decimals, so a
-// value that needs more comes back rounded to the 15th decimal (and read
-// back to the nearest double). Every other value comes back exact.
-inline bool SameDoubleIn15Decimals(double a, double b)
-{
-  const double ulp = std::nextafter(std::fabs(a), HUGE_VAL) - std::fabs(a);
-  return a == b || std::fabs(a - b) <= 5e-16 + 2 * ulp;
-}
-
 // The positions of a Polygon or MultiPolygon's rings (each ring without a
 // closing position), sorted; empty for other kinds or malformed bytes.
 inline std::vector<std::vector<double>> RingPositions(const c_Fgf& fgf)

@@ -249,7 +249,7 @@ int CompareRows(const std::string& a, const std::string& b, double tolerance,
       else if (va.GetValueType() == c_WzDbValue::e_Double &&
                vb.GetValueType() == c_WzDbValue::e_Double)
       {
-        same = wztest::SameDoubleIn15Decimals(va.GetDouble(), vb.GetDouble());
+        same = va.GetDouble() == vb.GetDouble();
         va.AppendAsText_Exact(ta);
         vb.AppendAsText_Exact(tb);
       }

@@ -95,13 +95,9 @@ int CopyXml(const std::string& xml, const c_WzDbClassDefinition& def, const std:
 // Compares every row of `expected` (a reader positioned before its first
 // row) with the set at `path` read in the UTF-8 mode: columns by name,
 // values of the same type, doubles and coordinates exact (polygon rings in
-// either direction). With `roundedDoubles` the set's double fields are the
-// provider's N 24.15 made for columns without a width of their own, which
-// hold 15 decimals: a double that needs more comes back rounded to them.
-// With `multipatch` the geometries are the faces of multipatches, stored as
+// either direction). With `multipatch` the geometries are the faces of multipatches, stored as
 // polygons Z in another arrangement. Returns the rows compared.
-int CompareWith(c_WzDbReader* expected, const std::string& path, bool roundedDoubles,
-                bool multipatch = false)
+int CompareWith(c_WzDbReader* expected, const std::string& path, bool multipatch = false)
 {
   c_WzDbConnectionScope conn(OpenUtf8(path, true));
   if (!conn.f() || !conn->DescribeWzDbClass(nullptr))
@@ -143,8 +139,7 @@ int CompareWith(c_WzDbReader* expected, const std::string& path, bool roundedDou
       if (same && a.GetValueType() == c_WzDbValue::e_Double)
       {
         const double da = a.GetDouble(), db = b.GetDouble();
-        same = std::memcmp(&da, &db, sizeof(double)) == 0 ||
-               (roundedDoubles && wztest::SameDoubleIn15Decimals(da, db));
+        same = std::memcmp(&da, &db, sizeof(double)) == 0;
       }
       else if (same && a.GetValueType() == c_WzDbValue::e_Geometry)
       {
@@ -222,7 +217,7 @@ TEST(c_WzDbCopy2_Xml, InMemoryRowsComeBackExact)
   // The same rows once more for the comparison (the first reader is used up).
   std::unique_ptr<c_WzDbReader_Values> again(c_WzDbReader_Values::Create());
   fill(*again);
-  EXPECT_EQ(8, CompareWith(again.get(), dir.File("mem.shp"), false));
+  EXPECT_EQ(8, CompareWith(again.get(), dir.File("mem.shp")));
 }
 
 // Shapefile selects of the real corpus, read in the UTF-8 mode: through a
@@ -253,7 +248,7 @@ TEST_P(c_WzDbCopy2_XmlCorpus, SelectThroughXmlIntoAShapefile)
   ASSERT_TRUE(again->Prepare());
   again->Execute();
   EXPECT_EQ(inserted,
-            CompareWith(again.f(), dir.File("copy.shp"), true, wztest::ShapeTypeOf(path) == 31));
+            CompareWith(again.f(), dir.File("copy.shp"), wztest::ShapeTypeOf(path) == 31));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, c_WzDbCopy2_XmlCorpus,

@@ -132,4 +132,39 @@ TEST(c_WzShpUtil, AddDbfFieldsToWzClassDerivesNamesTheClassHas)
   EXPECT_EQ(c_WzDbValue::e_Double, def.GetProperties()->Get(3)->GetValueType());
   DBFClose(dbf);
 }
+
+// A number field's digits travel with its description, so a set made from it
+// (a copy) has room for as many integer digits and decimals, and never less
+// than a new double field; texts keep no width.
+TEST(c_WzShpUtil, NumberFieldsKeepRoomForTheirDigits)
+{
+  shptest::c_TempDir dir;
+  DBFHandle dbf = DBFCreate(dir.File("t.dbf").c_str());
+  ASSERT_NE(nullptr, dbf);
+  DBFAddField(dbf, "SMALL", FTDouble, 13, 3);
+  DBFAddField(dbf, "FINE", FTDouble, 19, 17);
+  DBFAddField(dbf, "HUGE", FTDouble, 40, 10);
+  DBFAddField(dbf, "TEXT", FTString, 20, 0);
+  c_WzDbClassDefinition def;
+  EXPECT_EQ(4, U::AddDbfFieldsToWzClass(dbf, &def));
+  DBFClose(dbf);
+  struct
+  {
+    int width, decimals;
+  } expected[] = {{25, 15}, {26, 17}, {45, 15}, {0, 0}};
+  for (int i = 0; i < 4; ++i)
+  {
+    const c_WzDbProperty* prop = def.GetProperties()->Get(i);
+    EXPECT_EQ(expected[i].width, prop->GetLength()) << prop->GetPropNameU8();
+    EXPECT_EQ(expected[i].decimals, prop->GetDecimals()) << prop->GetPropNameU8();
+    U::t_DbfFieldType type;
+    int width = 0, decimals = 0;
+    ASSERT_TRUE(U::GetDbfFieldDataType(prop, type, width, decimals));
+    if (i < 3)
+    {
+      EXPECT_EQ(expected[i].width, width);
+      EXPECT_EQ(expected[i].decimals, decimals);
+    }
+  }
+}
 }  // namespace
